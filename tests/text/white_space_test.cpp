@@ -12,7 +12,7 @@ TEST(IsWhiteSpace, MatchesTheUnicodePropertyAtItsEdges) {
   }
   // Zero-width space and the BOM look blank but are not white space; neither are controls.
   for (char32_t c : {U'\u0008', U'\u000E', U'\u001F', U'a', U'\u200B', U'\u200C', U'\uFEFF',
-                     U'\u180E', U'\u200B'}) {
+                     U'\u180E', U'\u0000'}) {
     EXPECT_FALSE(is_white_space(c)) << static_cast<unsigned>(c);
   }
 }
