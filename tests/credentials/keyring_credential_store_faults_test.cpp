@@ -17,6 +17,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "credentials/logout.hpp"
 #include "support/spawned_process.hpp"
 
 namespace tavrell_downloader::credentials {
@@ -29,6 +30,7 @@ using tavrell_test::set_variable;
 using tavrell_test::SpawnedProcess;
 
 constexpr auto operations_variable = "TVX_CREDENTIAL_CHILD_OPERATIONS";
+constexpr std::string_view result_marker = "result ";
 // Far above the store's own deadline, so that only a store that hangs runs into it.
 constexpr auto child_deadline = 90s;
 
@@ -72,18 +74,23 @@ std::string run_operation(const std::string& operation) {
   }
   if (operation == "save") return store.save({"id", "pw"}) ? "ok" : "failed";
   if (operation == "remove") return store.remove() ? "ok" : "failed";
+  if (operation == "logout") {
+    std::optional<int> session = 1;
+    const auto removed = logout(store, session);
+    return std::string(removed ? "ok" : "failed") + (session ? ", session kept" : ", no session");
+  }
   if (operation == "lock") return lock_default_collection() ? "ok" : "failed";
   return "unknown operation";
 }
 
 // The child's side: runs the operations named in the environment and prints one line
-// "operation: outcome" for each.
+// "result operation: outcome" for each.
 TEST(KeyringCredentialStoreChild, RunsTheOperationsItIsGiven) {
   const char* operations = std::getenv(operations_variable);
   if (operations == nullptr) GTEST_SKIP() << "runs only in the child processes of this program";
   std::istringstream list(operations);
   for (std::string operation; list >> operation;) {
-    std::cout << operation << ": " << run_operation(operation) << std::endl;
+    std::cout << result_marker << operation << ": " << run_operation(operation) << std::endl;
   }
 }
 
@@ -129,9 +136,7 @@ std::vector<std::string> run_in_child(std::vector<std::string> environment,
   std::vector<std::string> results;
   std::istringstream lines(outcome.output);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(": ") != std::string::npos && !line.starts_with("[")) {
-      if (line.find("Google Test") == std::string::npos) results.push_back(line);
-    }
+    if (line.starts_with(result_marker)) results.push_back(line.substr(result_marker.size()));
   }
   return results;
 }
@@ -214,26 +219,26 @@ class PrivateKeyring {
   std::optional<SpawnedProcess> daemon_;
 };
 
-const std::vector<std::string> unavailable_everywhere = {"load: Unavailable", "save: failed",
-                                                         "remove: failed"};
+const std::vector<std::string> unavailable_everywhere = {
+    "load: Unavailable", "save: failed", "remove: failed", "logout: failed, no session"};
 
 TEST(KeyringCredentialStoreFaults, NoSessionBusMakesTheStoreUnavailable) {
   const TempDir empty_runtime;
   const auto missing_socket = "unix:path=" + (empty_runtime.path() / "no-bus").string();
-  EXPECT_EQ(run_in_child(child_environment(missing_socket), "load save remove"),
+  EXPECT_EQ(run_in_child(child_environment(missing_socket), "load save remove logout"),
             unavailable_everywhere);
 
   // Without an address GDBus looks for $XDG_RUNTIME_DIR/bus and then tries to start a bus
   // for an X display, which is not there.
   auto environment = child_environment(std::nullopt);
   set_variable(environment, "XDG_RUNTIME_DIR", empty_runtime.path().string());
-  EXPECT_EQ(run_in_child(environment, "load save remove"), unavailable_everywhere);
+  EXPECT_EQ(run_in_child(environment, "load save remove logout"), unavailable_everywhere);
 }
 
 TEST(KeyringCredentialStoreFaults, ABusWithoutSecretServiceMakesTheStoreUnavailable) {
   const PrivateBus bus;
   ASSERT_FALSE(bus.address().empty());
-  EXPECT_EQ(run_in_child(child_environment(bus.address()), "load save remove"),
+  EXPECT_EQ(run_in_child(child_environment(bus.address()), "load save remove logout"),
             unavailable_everywhere);
 }
 
@@ -254,9 +259,9 @@ TEST(KeyringCredentialStoreFaults, ALockedCollectionIsReportedAsLocked) {
 
 TEST(KeyringCredentialStoreFaults, ALockedCollectionWithNothingSavedIsReportedAsLocked) {
   const PrivateKeyring keyring;
-  EXPECT_EQ(run_in_child(keyring.environment(), "load lock load remove"),
+  EXPECT_EQ(run_in_child(keyring.environment(), "load lock load remove save"),
             (std::vector<std::string>{"load: nothing", "lock: ok", "load: Locked",
-                                      "remove: failed"}));
+                                      "remove: failed", "save: failed"}));
 }
 
 }  // namespace

@@ -68,10 +68,14 @@ SpawnedProcess::SpawnedProcess(const std::vector<std::string>& argv,
     close(input_pipe[1]);
     throw std::runtime_error("cannot start " + argv.front());
   }
-  // Inputs here are a few bytes, well within a pipe's buffer.
-  const auto written = write(input_pipe[1], input.data(), input.size());
+  // Inputs here are a few bytes, well within a pipe's buffer, and every program given one
+  // reads it.
+  const auto written = input.empty() ? 0 : write(input_pipe[1], input.data(), input.size());
   close(input_pipe[1]);
-  if (written != static_cast<ssize_t>(input.size())) throw std::runtime_error("write failed");
+  if (written != static_cast<ssize_t>(input.size())) {
+    kill_and_reap();
+    throw std::runtime_error("cannot write to " + argv.front());
+  }
 }
 
 SpawnedProcess::~SpawnedProcess() {

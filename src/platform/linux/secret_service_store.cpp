@@ -26,6 +26,9 @@ using Kind = SecretStoreError::Kind;
 // that takes the connection but never answers would otherwise keep the program waiting
 // for D-Bus's own timeouts, once per call.
 constexpr std::chrono::seconds operation_deadline{10};
+// Creating an entry may make the service ask the user, in a dialog of its own, to create or
+// unlock the keyring; that call gets the time a person needs to answer.
+constexpr std::chrono::seconds prompt_deadline{120};
 
 // Items carry the schema name of the generic password schema, but it is not matched, so
 // that an entry made with secret-tool under the same two attributes is the same entry.
@@ -151,10 +154,11 @@ class Connection {
 
   std::expected<void, SecretStoreError> create_item(GHashTable* attributes, const char* label,
                                                     SecretValue* value) {
-    return check(call_checked(deadline_, [&](GError** error) {
+    const Deadline answer_deadline(prompt_deadline);
+    return check(call_checked(answer_deadline, [&](GError** error) {
       return secret_service_store_sync(service_.get(), &entry_schema, attributes,
                                        SECRET_COLLECTION_DEFAULT, label, value,
-                                       deadline_.cancellable(), error);
+                                       answer_deadline.cancellable(), error);
     }));
   }
 
