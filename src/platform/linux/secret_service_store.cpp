@@ -136,8 +136,8 @@ class Connection {
     return items;
   }
 
-  // A locked collection hides its items from a search, so an empty result there does not
-  // prove that the entry is missing.
+  // A locked collection need not show its items to a search (a plain lookup in one answers
+  // exactly like "not found"), so an empty result there does not prove the entry missing.
   SecretStoreError nothing_found() {
     auto collection = call_checked(deadline_, [&](GError** error) {
       return secret_collection_for_alias_sync(service_.get(), SECRET_COLLECTION_DEFAULT,
