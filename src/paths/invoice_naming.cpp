@@ -52,7 +52,7 @@ fs::path relative_path(calendar::Date order_date, const std::string& file_name) 
 
 std::expected<fs::path, PathError> AppPaths::prepare_invoice_year_directory(calendar::Date order_date) const {
   fs::path directory = invoice_dir_ / year_text(order_date);
-  if (auto created = platform::create_directories(directory); !created) {
+  if (auto created = platform::create_directory_tree(directory); !created) {
     return std::unexpected(PathError{PathError::Kind::CreateInvoiceDirectory, created.error()});
   }
   return directory;

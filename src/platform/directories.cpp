@@ -2,7 +2,7 @@
 
 namespace tavrell_downloader::platform {
 
-std::expected<void, std::error_code> create_directories(const std::filesystem::path& directory) {
+std::expected<void, std::error_code> create_directory_tree(const std::filesystem::path& directory) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) return std::unexpected(error);
