@@ -32,8 +32,8 @@ std::vector<std::string> idn_links() {
   std::vector<std::string> links;
   links.reserve(link_count);
   for (std::size_t i = 0; i < link_count; ++i) {
-    links.push_back("https://www.t\u00e4vrell" + std::to_string(i % 100) + ".de/konto_tracking.htm?nId=" +
-                    std::to_string(i));
+    links.push_back("https://www.t\u00e4vrell" + std::to_string(i % 100) +
+                    ".de/konto_tracking.htm?nId=" + std::to_string(i));
   }
   return links;
 }

@@ -10,12 +10,12 @@ namespace tavrell_downloader::web {
 // byte is the same as UTF-8 percent-encoding the character.
 enum class PercentEncodeSet {
   C0Control,
-  Fragment,      // C0Control plus space " < > `
-  Query,         // C0Control plus space " # < >
-  SpecialQuery,  // Query plus '
-  Path,          // Query plus ? ` { }
-  Userinfo,      // Path plus / : ; = @ [ \ ] ^ |
-  Component,     // Userinfo plus $ % & + ,
+  Fragment,        // C0Control plus space " < > `
+  Query,           // C0Control plus space " # < >
+  SpecialQuery,    // Query plus '
+  Path,            // Query plus ? ` { }
+  Userinfo,        // Path plus / : ; = @ [ \ ] ^ |
+  Component,       // Userinfo plus $ % & + ,
   FormUrlencoded,  // Component plus ! ' ( ) ~
 };
 

@@ -25,7 +25,9 @@ class Url {
   std::string_view username() const { return record_.username; }
   std::string_view password() const { return record_.password; }
   // The serialized host ("" when there is none); an IPv6 address comes in brackets.
-  std::string_view host() const { return record_.host ? std::string_view(*record_.host) : std::string_view{}; }
+  std::string_view host() const {
+    return record_.host ? std::string_view(*record_.host) : std::string_view{};
+  }
   bool has_host() const { return record_.host.has_value(); }
   // nullopt when no port is given or it is the scheme's default.
   std::optional<std::uint16_t> port() const { return record_.port; }
