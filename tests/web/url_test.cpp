@@ -157,6 +157,9 @@ TEST(UrlFile, DriveLettersAndLocalhost) {
       {"C|", "file://host/dir/file", "file://host/C:"},
       {"file:..", "http://www.example.com/test", "file:///"},
       {"?q", "file:///a/b?x#y", "file:///a/b?q"},
+      {"\\\\server\\file", "file:///tmp/mock/path", "file://server/file"},
+      {"//C|/foo/bar", "file:///tmp/mock/path", "file:///C:/foo/bar"},
+      {"file://localhost//a//../..//foo", "", "file://///foo"},
   };
   for (const auto& c : cases) {
     std::optional<Url> base;
