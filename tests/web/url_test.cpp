@@ -171,6 +171,17 @@ TEST(UrlFile, DriveLettersAndLocalhost) {
   }
 }
 
+// Compatibility characters such as U+3300 expand to several characters, so the ASCII host
+// can be longer than the text it came from.
+TEST(UrlHost, IdnaMappingMayGrowTheHost) {
+  std::string input = "https://";
+  for (int i = 0; i < 100; ++i) input += "\u3300";
+  const Url url = must_parse(input + "/");
+  EXPECT_TRUE(url.host().starts_with("xn--cck")) << url.host();
+  EXPECT_GT(url.host().size(), 400u);
+  EXPECT_EQ(must_parse("https://\u3300/").host(), "xn--cckzd0a3n");
+}
+
 TEST(UrlComponents, AbsentAndEmptyQueryAndFragmentDiffer) {
   const Url bare = must_parse("https://h/p");
   EXPECT_FALSE(bare.query().has_value());
