@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "web/origin.hpp"
+#include "web/percent_encoding.hpp"
 #include "web/url_error.hpp"
 #include "web/url_record.hpp"
 
@@ -56,6 +57,9 @@ class Url {
     return text ? std::optional<std::string_view>(*text) : std::nullopt;
   }
   std::optional<Origin> tuple_origin() const;
+  static std::optional<std::string> encoded_component(std::optional<std::string_view> text,
+                                                      PercentEncodeSet set);
+  void component_changed();
 
   UrlRecord record_;
   std::string href_;
