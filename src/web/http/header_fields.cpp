@@ -1,18 +1,14 @@
 #include "web/http/header_fields.hpp"
 
+#include "web/ascii.hpp"
+
 #include <algorithm>
 
 namespace tavrell_downloader::web::http {
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, {}, ascii_lower, ascii_lower);
-}
-
 bool is_token_character(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  if (is_ascii_alphanumeric(c)) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
@@ -20,7 +16,7 @@ bool is_token_character(char c) {
 
 std::optional<std::string_view> HeaderFields::first(std::string_view name) const {
   const auto found = std::ranges::find_if(
-      fields_, [&](const HeaderField& field) { return equals_ignoring_ascii_case(field.name, name); });
+      fields_, [&](const HeaderField& field) { return ascii_equal_ignoring_case(field.name, name); });
   if (found == fields_.end()) return std::nullopt;
   return found->value;
 }
@@ -28,7 +24,7 @@ std::optional<std::string_view> HeaderFields::first(std::string_view name) const
 std::vector<std::string_view> HeaderFields::all(std::string_view name) const {
   std::vector<std::string_view> values;
   for (const auto& field : fields_) {
-    if (equals_ignoring_ascii_case(field.name, name)) values.emplace_back(field.value);
+    if (ascii_equal_ignoring_case(field.name, name)) values.emplace_back(field.value);
   }
   return values;
 }
