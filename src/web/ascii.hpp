@@ -23,6 +23,11 @@ constexpr std::optional<unsigned> hex_digit_value(char c) {
   return std::nullopt;
 }
 
+// TAB, LF, FF, CR and SPACE.
+constexpr bool is_ascii_whitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -9,8 +9,6 @@ constexpr std::uint8_t unknown = 0;
 constexpr std::uint8_t no = 1;
 constexpr std::uint8_t yes = 2;
 
-bool is_ascii_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 bool names_equal(std::string_view a, std::string_view b, bool ignore_case) {
   return ignore_case ? ascii_equal_ignoring_case(a, b) : a == b;
 }

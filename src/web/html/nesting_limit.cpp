@@ -14,7 +14,7 @@ namespace {
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_tag_name_end(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>';
+  return is_ascii_whitespace(c) || c == '/' || c == '>';
 }
 
 template <std::size_t N>

@@ -15,7 +15,6 @@ namespace {
 constexpr std::size_t max_not_nesting = 8;
 constexpr std::size_t max_compounds = 64;
 
-bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool is_newline(char c) { return c == '\n' || c == '\r' || c == '\f'; }
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -67,7 +66,7 @@ class SelectorParser {
   }
   bool skip_whitespace() {
     const std::size_t start = position_;
-    while (!at_end() && is_whitespace(text_[position_])) ++position_;
+    while (!at_end() && is_ascii_whitespace(text_[position_])) ++position_;
     return position_ != start;
   }
 
@@ -232,7 +231,7 @@ class SelectorParser {
       value = value * 16 + hex_value(text_[position_++]);
     }
     if (peek() == '\r' && peek(1) == '\n') ++position_;
-    if (!at_end() && is_whitespace(peek())) ++position_;
+    if (!at_end() && is_ascii_whitespace(peek())) ++position_;
     const bool invalid = value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF;
     text::append_utf8(out, invalid ? text::replacement_character : value);
   }
