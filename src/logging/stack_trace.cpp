@@ -17,13 +17,19 @@ bool is_capture_machinery(const backward::ResolvedTrace& frame, std::string_view
   return file == __FILE__ || file == handler_file || file.ends_with("/backward.hpp");
 }
 
-std::vector<backward::ResolvedTrace> resolve(backward::StackTrace& trace) {
-  backward::TraceResolver resolver;
+std::vector<backward::ResolvedTrace> resolve(backward::TraceResolver& resolver, backward::StackTrace& trace) {
   resolver.load_stacktrace(trace);
   std::vector<backward::ResolvedTrace> frames;
   frames.reserve(trace.size());
   for (std::size_t i = 0; i < trace.size(); ++i) frames.push_back(resolver.resolve(trace[i]));
   return frames;
+}
+
+// The file of the program itself, as the resolver names it: the object that holds this
+// very function.
+std::string own_object(backward::TraceResolver& resolver) {
+  backward::ResolvedTrace self{backward::Trace{reinterpret_cast<void*>(&capture_stack_trace), 0}};
+  return resolver.resolve(self).object_filename;
 }
 
 std::string print(std::vector<backward::ResolvedTrace>::const_iterator innermost,
@@ -48,14 +54,19 @@ CapturedStack capture_stack_trace(void* fault_address, std::string_view handler_
   } else {
     trace.load_here(max_frames);
   }
-  const auto frames = resolve(trace);
+  backward::TraceResolver resolver;
+  const auto frames = resolve(resolver, trace);
 
   const auto innermost = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
     return !is_capture_machinery(frame, handler_file);
   });
   CapturedStack captured{std::nullopt, print(innermost, frames.end(), trace.thread_id())};
-  const auto site = std::find_if(innermost, frames.end(),
-                                 [](const auto& frame) { return !frame.source.filename.empty(); });
+  // The C library may have debug information too; the failure is placed in the program's
+  // own code, at the innermost frame there (for abort(), the caller of abort).
+  const std::string program = own_object(resolver);
+  const auto site = std::find_if(innermost, frames.end(), [&](const auto& frame) {
+    return frame.object_filename == program && !frame.source.filename.empty();
+  });
   if (site != frames.end()) {
     captured.failure_site = SourcePosition{site->source.filename, site->source.line, site->source.col};
   }
