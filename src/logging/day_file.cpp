@@ -1,7 +1,7 @@
 #include "logging/day_file.hpp"
 
 #include "calendar/date.hpp"
-#include "platform/create_directories.hpp"
+#include "platform/directories.hpp"
 
 namespace tavrell_downloader::logging {
 namespace {
@@ -41,7 +41,7 @@ std::expected<platform::AppendFile, LoggingError> build_log_appender(
   const auto path = day_file_path(directory, date);
   if (auto file = platform::AppendFile::open_or_create(path)) return std::move(*file);
   // The folder may have been removed while the program ran.
-  if (auto created = platform::create_directories(directory); !created) {
+  if (auto created = platform::create_directory_tree(directory); !created) {
     return std::unexpected(LoggingError{LoggingError::Kind::OpenLogFile, created.error()});
   }
   auto file = platform::AppendFile::open_or_create(path);

@@ -8,7 +8,8 @@
 #include "logging/line_format.hpp"
 #include "logging/retention.hpp"
 #include "logging/write_stderr.hpp"
-#include "platform/create_directories.hpp"
+#include "paths/app_paths.hpp"
+#include "platform/directories.hpp"
 
 namespace tavrell_downloader::logging {
 namespace {
@@ -35,6 +36,11 @@ class LineDispatcher final : public Dispatcher {
   Clock clock_;
 };
 
+LoggingGuard unavailable_logging() {
+  write_stderr("Warning: application logging is unavailable.");
+  return LoggingGuard{LogStatus::unavailable()};
+}
+
 }  // namespace
 
 LoggingGuard::~LoggingGuard() {
@@ -50,7 +56,7 @@ void LoggingGuard::record_failure(std::string_view operation) const {
 }
 
 std::expected<LoggingGuard, LoggingError> init_in(const std::filesystem::path& directory, Clock clock) {
-  if (auto created = platform::create_directories(directory); !created) {
+  if (auto created = platform::create_directory_tree(directory); !created) {
     return std::unexpected(LoggingError{LoggingError::Kind::CreateLogDirectory, created.error()});
   }
   const calendar::Date today = calendar::utc_date(clock());
@@ -71,11 +77,17 @@ std::expected<LoggingGuard, LoggingError> init_in(const std::filesystem::path& d
   return LoggingGuard{std::move(status)};
 }
 
+LoggingGuard init() {
+  const auto data_dir = paths::AppPaths::discover_application_data();
+  if (!data_dir) return unavailable_logging();
+  // The folder that AppPaths::log_dir names; logging must not wait for the other folders.
+  return init_at(*data_dir / "logs");
+}
+
 LoggingGuard init_at(const std::filesystem::path& directory) {
   auto guard = init_in(directory);
   if (guard) return std::move(*guard);
-  write_stderr("Warning: application logging is unavailable.");
-  return LoggingGuard{LogStatus::unavailable()};
+  return unavailable_logging();
 }
 
 }  // namespace tavrell_downloader::logging

@@ -38,6 +38,10 @@ class LoggingGuard {
   LogStatus status_;
 };
 
+// Sets up logging in the "logs" folder of the application data folder. Never fails: when
+// logging cannot be set up it says so on the error stream and the program goes on without.
+LoggingGuard init();
+
 // Sets up logging in `directory`. Never fails: when logging cannot be set up it says so on
 // the error stream and the program goes on without.
 LoggingGuard init_at(const std::filesystem::path& directory);

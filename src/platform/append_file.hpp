@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -12,22 +13,23 @@ namespace tavrell_downloader::platform {
 class AppendFile {
  public:
   // Creates the file when it is missing.
-  static std::expected<AppendFile, std::error_code> open_or_create(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<AppendFile, std::error_code> open_or_create(
+      const std::filesystem::path& path);
   // Fails when the file is missing; never creates it.
-  static std::expected<AppendFile, std::error_code> open_existing(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<AppendFile, std::error_code> open_existing(
+      const std::filesystem::path& path);
 
-  AppendFile(AppendFile&& other) noexcept;
-  AppendFile& operator=(AppendFile&& other) noexcept;
-  AppendFile(const AppendFile&) = delete;
-  AppendFile& operator=(const AppendFile&) = delete;
   ~AppendFile();
+  AppendFile(AppendFile&&) noexcept;
+  AppendFile& operator=(AppendFile&&) noexcept;
 
-  std::expected<void, std::error_code> write_all(std::string_view bytes);
+  [[nodiscard]] std::expected<void, std::error_code> write_all(std::string_view bytes);
 
  private:
-  explicit AppendFile(int descriptor) : descriptor_(descriptor) {}
+  struct State;
+  explicit AppendFile(std::unique_ptr<State> state);
 
-  int descriptor_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace tavrell_downloader::platform

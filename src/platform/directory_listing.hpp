@@ -17,7 +17,7 @@ struct DirectoryEntry {
 
 // The entries of a folder, without "." and "..". An error while reading any entry ends the
 // listing with that error rather than returning part of the folder.
-std::expected<std::vector<DirectoryEntry>, std::error_code> list_directory(
+[[nodiscard]] std::expected<std::vector<DirectoryEntry>, std::error_code> list_directory(
     const std::filesystem::path& directory);
 
 }  // namespace tavrell_downloader::platform

@@ -7,6 +7,6 @@
 namespace tavrell_downloader::platform {
 
 // Deletes one file (or link); never a folder.
-std::expected<void, std::error_code> remove_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, std::error_code> remove_file(const std::filesystem::path& path);
 
 }  // namespace tavrell_downloader::platform

@@ -15,7 +15,7 @@
 #include "logging/panic.hpp"
 #include "support/child_process.hpp"
 #include "support/file_text.hpp"
-#include "support/temporary_folder.hpp"
+#include "support/temp_dir.hpp"
 
 // Every crash happens in a child process, which the test then examines from outside: its
 // error stream, how it ended, and what it left in the log folder.
@@ -103,13 +103,13 @@ class CrashTest : public ::testing::Test {
 
   std::string written_to_log() const { return "Crash details were written to " + log_folder.string() + ".\n"; }
 
-  testing::TemporaryFolder root;
+  testing::TempDir root;
   std::filesystem::path log_folder = root.path() / "logs";
 };
 
 TEST_F(CrashTest, WritesTheLocationAndStackTraceToTheLog) {
   for (const auto& c : crashes) {
-    const testing::TemporaryFolder folder;
+    const testing::TempDir folder;
     log_folder = folder.path() / "logs";
     const auto outcome = crash_child(c.crash);
 

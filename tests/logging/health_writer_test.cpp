@@ -9,7 +9,7 @@
 #include "logging/log_status.hpp"
 #include "support/captured_stderr.hpp"
 #include "support/file_text.hpp"
-#include "support/temporary_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::logging {
 namespace {
@@ -40,7 +40,7 @@ class WriterTest : public ::testing::Test {
         HealthWriter{folder.path(), date, std::move(*file), failed, [this] { return clock(); }});
   }
 
-  testing::TemporaryFolder folder;
+  testing::TempDir folder;
   std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
   system_clock::time_point now = last_moment_of_day;
   std::function<system_clock::time_point()> clock = [this] { return now; };

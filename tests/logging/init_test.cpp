@@ -9,7 +9,7 @@
 #include "logging/event.hpp"
 #include "support/child_process.hpp"
 #include "support/file_text.hpp"
-#include "support/temporary_folder.hpp"
+#include "support/temp_dir.hpp"
 
 // Setting up logging installs the process-wide event formatter, which can happen only once
 // per process; every test therefore sets it up in a child process of its own.
@@ -40,7 +40,7 @@ class InitTest : public ::testing::Test {
     return log_folder / ("tvx-invoice-downloader." + std::string{date} + ".log");
   }
 
-  testing::TemporaryFolder root;
+  testing::TempDir root;
   std::filesystem::path log_folder = root.path() / "data" / "logs";
   system_clock::time_point now = start_time;
   Clock clock = [this] { return now; };
@@ -105,11 +105,26 @@ TEST_F(InitTest, ASecondSetUpInOneProcessIsRefused) {
   EXPECT_EQ(read_file_text(day_file("2024-03-15")), started_line);
 }
 
-TEST_F(InitTest, AFolderThatCannotBeCreatedLeavesLoggingUnavailable) {
-  std::filesystem::create_directories(log_folder.parent_path());
-  testing::write_file_text(log_folder, "a file where the log folder belongs");
+TEST_F(InitTest, FindsItsFolderInTheApplicationData) {
+  const auto data_home = root.path() / "share";
   const auto outcome = run_in_child([&] {
-    const LoggingGuard guard = init_at(log_folder);
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    const LoggingGuard guard = init();
+    exit_with_checks({guard.log_directory() == data_home / "tvx-invoice-downloader" / "logs"});
+  });
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.standard_error, "");
+}
+
+// As when the application data location is read-only: a file stands where the log folder
+// must be created.
+TEST_F(InitTest, AFolderThatCannotBeCreatedLeavesLoggingUnavailable) {
+  const auto data_home = root.path() / "share";
+  std::filesystem::create_directories(data_home);
+  testing::write_file_text(data_home / "tvx-invoice-downloader", "a file where the data folder belongs");
+  const auto outcome = run_in_child([&] {
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    const LoggingGuard guard = init();
     info("tavrell_downloader::ui", "login started");
     guard.record_failure("login");
     exit_with_checks({guard.log_directory() == std::nullopt, available_log_directory() == std::nullopt,
@@ -117,7 +132,7 @@ TEST_F(InitTest, AFolderThatCannotBeCreatedLeavesLoggingUnavailable) {
   });
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.standard_error, "Warning: application logging is unavailable.\n");
-  EXPECT_EQ(read_file_text(log_folder), "a file where the log folder belongs");
+  EXPECT_EQ(read_file_text(data_home / "tvx-invoice-downloader"), "a file where the data folder belongs");
 }
 
 TEST_F(InitTest, ADeletedDayFileEndsTheHintsForTheRestOfTheRun) {

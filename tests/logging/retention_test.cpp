@@ -13,13 +13,13 @@
 #include "logging/day_file.hpp"
 #include "support/child_process.hpp"
 #include "support/file_text.hpp"
-#include "support/temporary_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::logging {
 namespace {
 
 using namespace std::chrono;
-using testing::TemporaryFolder;
+using testing::TempDir;
 
 constexpr calendar::Date today{year{2024}, month{3}, day{15}};
 
@@ -84,7 +84,7 @@ TEST(RetainApplicationLogs, KeepsTodayAndTheSixMostRecentOthers) {
       {"empty folder", {}, {}},
   };
   for (const auto& c : cases) {
-    const TemporaryFolder folder;
+    const TempDir folder;
     for (const int offset : c.day_offsets) {
       testing::write_file_text(folder.path() / file_of(days_from_today(offset)), "line\n");
     }
@@ -96,7 +96,7 @@ TEST(RetainApplicationLogs, KeepsTodayAndTheSixMostRecentOthers) {
 }
 
 TEST(RetainApplicationLogs, NeitherCountsNorTouchesWhatIsNotADayFile) {
-  const TemporaryFolder folder;
+  const TempDir folder;
   const std::vector<std::string> strangers = {
       "notes.txt",
       "tvx-invoice-downloader.log",
@@ -123,7 +123,7 @@ TEST(RetainApplicationLogs, NeitherCountsNorTouchesWhatIsNotADayFile) {
 }
 
 TEST(RetainApplicationLogs, ReportsAFolderThatCannotBeListed) {
-  const TemporaryFolder folder;
+  const TempDir folder;
   const auto result = retain_application_logs(folder.path() / "missing", today);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), std::errc::no_such_file_or_directory);
@@ -134,7 +134,7 @@ TEST(RetainApplicationLogs, ReportsAFolderThatCannotBeListed) {
 TEST(RetainApplicationLogs, StopsAtTheFirstFileThatCannotBeDeleted) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the files to another user";
   constexpr uid_t nobody = 65534;
-  const TemporaryFolder folder;
+  const TempDir folder;
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
   for (int offset = -1; offset >= -9; --offset) {
     const auto path = folder.path() / file_of(days_from_today(offset));

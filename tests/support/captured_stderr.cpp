@@ -11,7 +11,7 @@
 namespace tavrell_downloader::testing {
 namespace {
 
-std::filesystem::path capture_path(const TemporaryFolder& folder) { return folder.path() / "stderr"; }
+std::filesystem::path capture_path(const TempDir& folder) { return folder.path() / "stderr"; }
 
 }  // namespace
 

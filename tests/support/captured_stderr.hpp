@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/temporary_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::testing {
 
@@ -19,7 +19,7 @@ class CapturedStderr {
   std::string text() const;
 
  private:
-  TemporaryFolder folder_;
+  TempDir folder_;
   int saved_descriptor_;
 };
 

@@ -8,12 +8,12 @@
 #include <stdexcept>
 
 #include "support/file_text.hpp"
-#include "support/temporary_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::testing {
 
 ChildOutcome run_in_child(const std::function<void()>& body) {
-  const TemporaryFolder folder;
+  const TempDir folder;
   const auto stderr_path = folder.path() / "stderr";
   std::fflush(nullptr);
   const pid_t child = ::fork();

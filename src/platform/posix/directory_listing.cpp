@@ -1,11 +1,12 @@
 #include "platform/directory_listing.hpp"
 
-#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <memory>
 #include <string_view>
+
+#include "platform/posix/last_error.hpp"
 
 namespace tavrell_downloader::platform {
 namespace {
@@ -13,8 +14,6 @@ namespace {
 struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }
 };
-
-std::error_code last_error() { return {errno, std::generic_category()}; }
 
 // A link counts as what it leads to; a link that leads nowhere is no folder.
 bool leads_to_directory(DIR* directory, const dirent& entry) {
@@ -30,14 +29,14 @@ bool leads_to_directory(DIR* directory, const dirent& entry) {
 std::expected<std::vector<DirectoryEntry>, std::error_code> list_directory(
     const std::filesystem::path& directory) {
   const std::unique_ptr<DIR, DirectoryCloser> stream{::opendir(directory.c_str())};
-  if (!stream) return std::unexpected(last_error());
+  if (!stream) return std::unexpected(posix::last_error());
 
   std::vector<DirectoryEntry> entries;
   while (true) {
     errno = 0;
     const dirent* entry = ::readdir(stream.get());
     if (entry == nullptr) {
-      if (errno != 0) return std::unexpected(last_error());
+      if (errno != 0) return std::unexpected(posix::last_error());
       return entries;
     }
     const std::string_view name{entry->d_name};
