@@ -1,0 +1,121 @@
+#include "ui/progress_terminal.hpp"
+
+#include <chrono>
+#include <string>
+
+#include "ui/progress_line.hpp"
+#include "ui/terminal/layout.hpp"
+
+namespace tavrell_downloader::ui {
+namespace {
+
+constexpr std::chrono::milliseconds spinner_interval{100};
+constexpr int fallback_columns = 80;
+
+std::size_t row_limit() {
+  const int columns = platform::terminal_columns().value_or(fallback_columns);
+  return static_cast<std::size_t>(std::max(columns - 1, 1));
+}
+
+// Drawing is best-effort: a progress display that cannot be written must not stop the
+// download it reports on.
+void write_best_effort(const std::string& bytes) { (void)platform::write_to_terminal(bytes); }
+
+}  // namespace
+
+TerminalProgress::TerminalProgress()
+    : enabled_(platform::error_output_is_terminal()),
+      capabilities_(terminal::capabilities_from_environment()) {}
+
+TerminalProgress::~TerminalProgress() { clear(); }
+
+void TerminalProgress::show_spinner() {
+  if (!enabled_) return;
+  stop_spinner();
+  begin_indicator();
+  std::lock_guard lock(mutex_);
+  bar_.reset();
+  draw_locked(spinner_line(0));
+  spinner_ = std::jthread([this](std::stop_token stop) {
+    std::unique_lock thread_lock(mutex_);
+    for (std::size_t tick = 1;; ++tick) {
+      if (wake_.wait_for(thread_lock, stop, spinner_interval, [] { return false; }) ||
+          stop.stop_requested()) {
+        return;
+      }
+      draw_locked(spinner_line(tick));
+    }
+  });
+}
+
+void TerminalProgress::show_bar(ProgressBar bar, std::uint64_t length) {
+  if (!enabled_) return;
+  stop_spinner();
+  begin_indicator();
+  std::lock_guard lock(mutex_);
+  bar_ = Bar{.kind = bar, .position = 0, .length = length};
+  draw_locked(bar_line(bar, 0, length));
+}
+
+void TerminalProgress::set_position(std::uint64_t position) {
+  if (!enabled_) return;
+  std::lock_guard lock(mutex_);
+  if (!bar_) return;
+  bar_->position = position;
+  draw_locked(bar_line(bar_->kind, position, bar_->length));
+}
+
+void TerminalProgress::clear() {
+  if (!enabled_) return;
+  stop_spinner();
+  {
+    std::lock_guard lock(mutex_);
+    bar_.reset();
+    if (!shown_) return;
+    erase_locked();
+    shown_ = false;
+    if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(false);
+  }
+  signal_guard_.reset();
+}
+
+void TerminalProgress::stop_spinner() {
+  if (!spinner_.joinable()) return;
+  spinner_.request_stop();
+  spinner_.join();
+}
+
+void TerminalProgress::begin_indicator() {
+  if (!signal_guard_) signal_guard_ = std::make_unique<platform::TerminalSignalGuard>();
+  std::lock_guard lock(mutex_);
+  if (shown_) {
+    erase_locked();
+    return;
+  }
+  shown_ = true;
+  if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(true);
+}
+
+void TerminalProgress::draw_locked(const terminal::Line& line) {
+  const terminal::LaidOutLine laid = terminal::lay_out(line, row_limit(), capabilities_.colour);
+  const terminal::Row& row = laid.rows.front();
+  std::string bytes = "\r" + (capabilities_.cursor_movement ? row.text : row.plain);
+  if (capabilities_.cursor_movement) {
+    bytes += "\x1b[K";
+  } else if (drawn_cells_ > row.cells) {
+    bytes += std::string(drawn_cells_ - row.cells, ' ');
+  }
+  drawn_cells_ = row.cells;
+  write_best_effort(bytes);
+}
+
+void TerminalProgress::erase_locked() {
+  if (capabilities_.cursor_movement) {
+    write_best_effort("\r\x1b[K");
+  } else {
+    write_best_effort("\r" + std::string(drawn_cells_, ' ') + "\r");
+  }
+  drawn_cells_ = 0;
+}
+
+}  // namespace tavrell_downloader::ui

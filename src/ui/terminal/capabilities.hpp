@@ -1,0 +1,15 @@
+#pragma once
+
+namespace tavrell_downloader::ui::terminal {
+
+// What the drawing may use on the user's terminal.
+struct Capabilities {
+  bool colour = true;
+  bool cursor_movement = true;
+};
+
+// NO_COLOR (set and not empty) turns colour off; TERM=dumb turns off colour and every
+// cursor movement, leaving plain text and carriage returns.
+Capabilities capabilities_from_environment();
+
+}  // namespace tavrell_downloader::ui::terminal

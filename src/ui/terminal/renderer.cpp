@@ -1,0 +1,110 @@
+#include "ui/terminal/renderer.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace tavrell_downloader::ui::terminal {
+namespace {
+
+struct Screenful {
+  std::vector<Row> rows;
+  std::size_t cursor_row = 0;
+  std::size_t cursor_cell = 0;
+};
+
+Screenful lay_out_frame(const Frame& frame, int columns, bool colour) {
+  const auto max_cells = static_cast<std::size_t>(std::max(columns - 1, 1));
+  Screenful result;
+  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+    const bool has_cursor = frame.cursor && frame.cursor->line == i;
+    LaidOutLine laid = lay_out(frame.lines[i], max_cells, colour,
+                               has_cursor ? std::optional(frame.cursor->cells) : std::nullopt);
+    if (has_cursor) {
+      result.cursor_row = result.rows.size() + laid.cursor_row;
+      result.cursor_cell = laid.cursor_cell;
+    }
+    for (Row& row : laid.rows) result.rows.push_back(std::move(row));
+  }
+  if (result.rows.empty()) result.rows.emplace_back();
+  if (!frame.cursor) {
+    result.cursor_row = result.rows.size() - 1;
+    result.cursor_cell = result.rows.back().cells;
+  }
+  return result;
+}
+
+std::string join_rows(const std::vector<Row>& rows, bool plain) {
+  std::string out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out += "\r\n";
+    out += plain ? rows[i].plain : rows[i].text;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Renderer::draw(const Frame& frame, int columns) {
+  Screenful screen = lay_out_frame(frame, columns, capabilities_.colour);
+  std::string out = capabilities_.cursor_movement
+                        ? draw_moving(screen.rows, screen.cursor_row, screen.cursor_cell)
+                        : draw_dumb(screen.rows, screen.cursor_row, screen.cursor_cell);
+  previous_ = std::move(screen.rows);
+  drawn_ = true;
+  return out;
+}
+
+std::string Renderer::finish(const Frame& record, int columns) {
+  Frame final_frame = record;
+  final_frame.cursor.reset();
+  std::string out = draw(final_frame, columns);
+  out += "\r\n";
+  rows_above_cursor_ = 0;
+  previous_.clear();
+  drawn_ = false;
+  return out;
+}
+
+std::string Renderer::draw_moving(const std::vector<Row>& rows, std::size_t cursor_row,
+                                  std::size_t cursor_cell) {
+  std::string out = "\r";
+  if (rows_above_cursor_ > 0) out += fmt::format("\x1b[{}A", rows_above_cursor_);
+  out += "\x1b[J";
+  out += join_rows(rows, false);
+  const std::size_t rows_up = rows.size() - 1 - cursor_row;
+  if (rows_up > 0) out += fmt::format("\x1b[{}A", rows_up);
+  out += "\r";
+  if (cursor_cell > 0) out += fmt::format("\x1b[{}C", cursor_cell);
+  rows_above_cursor_ = cursor_row;
+  return out;
+}
+
+// Without cursor movement only the row the cursor is on can be redrawn, by a carriage
+// return and spaces over the old text; any other change prints the frame anew below.
+std::string Renderer::draw_dumb(const std::vector<Row>& rows, std::size_t cursor_row,
+                                std::size_t cursor_cell) {
+  const bool only_last_row_changed =
+      drawn_ && rows.size() == previous_.size() &&
+      std::equal(rows.begin(), rows.end() - 1, previous_.begin(),
+                 [](const Row& a, const Row& b) { return a.plain == b.plain; });
+  std::string out;
+  bool padded = false;
+  if (only_last_row_changed) {
+    const Row& old_row = previous_.back();
+    out += "\r" + rows.back().plain;
+    if (old_row.cells > rows.back().cells) {
+      out += std::string(old_row.cells - rows.back().cells, ' ');
+      padded = true;
+    }
+  } else {
+    if (drawn_) out += "\r\n";
+    out += join_rows(rows, true);
+  }
+  if (cursor_row == rows.size() - 1 && (padded || cursor_cell < rows.back().cells)) {
+    out += "\r" + prefix_of_width(rows.back().plain, cursor_cell);
+  }
+  return out;
+}
+
+}  // namespace tavrell_downloader::ui::terminal
