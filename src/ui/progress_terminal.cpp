@@ -4,7 +4,6 @@
 #include <string>
 
 #include "ui/progress_line.hpp"
-#include "ui/terminal/layout.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -12,10 +11,6 @@ namespace {
 constexpr std::chrono::milliseconds spinner_interval{100};
 constexpr int fallback_columns = 80;
 
-std::size_t row_limit() {
-  const int columns = platform::terminal_columns().value_or(fallback_columns);
-  return static_cast<std::size_t>(std::max(columns - 1, 1));
-}
 
 // Drawing is best-effort: a progress display that cannot be written must not stop the
 // download it reports on.
@@ -25,7 +20,8 @@ void write_best_effort(const std::string& bytes) { (void)platform::write_to_term
 
 TerminalProgress::TerminalProgress()
     : enabled_(platform::error_output_is_terminal()),
-      capabilities_(terminal::capabilities_from_environment()) {}
+      capabilities_(terminal::capabilities_from_environment()),
+      renderer_(capabilities_) {}
 
 TerminalProgress::~TerminalProgress() { clear(); }
 
@@ -96,26 +92,16 @@ void TerminalProgress::begin_indicator() {
   if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(true);
 }
 
-void TerminalProgress::draw_locked(const terminal::Line& line) {
-  const terminal::LaidOutLine laid = terminal::lay_out(line, row_limit(), capabilities_.colour);
-  const terminal::Row& row = laid.rows.front();
-  std::string bytes = "\r" + (capabilities_.cursor_movement ? row.text : row.plain);
-  if (capabilities_.cursor_movement) {
-    bytes += "\x1b[K";
-  } else if (drawn_cells_ > row.cells) {
-    bytes += std::string(drawn_cells_ - row.cells, ' ');
-  }
-  drawn_cells_ = row.cells;
-  write_best_effort(bytes);
+void TerminalProgress::draw_locked(terminal::Line line) {
+  // A line too long for the terminal continues on the next row where the rows can be taken
+  // back; without cursor movement it is cut instead.
+  line.overflow =
+      capabilities_.cursor_movement ? terminal::Overflow::Wrap : terminal::Overflow::Truncate;
+  const int columns = platform::terminal_columns().value_or(fallback_columns);
+  write_best_effort(renderer_.draw(terminal::Frame{.lines = {std::move(line)}, .cursor = {}},
+                                   columns));
 }
 
-void TerminalProgress::erase_locked() {
-  if (capabilities_.cursor_movement) {
-    write_best_effort("\r\x1b[K");
-  } else {
-    write_best_effort("\r" + std::string(drawn_cells_, ' ') + "\r");
-  }
-  drawn_cells_ = 0;
-}
+void TerminalProgress::erase_locked() { write_best_effort(renderer_.clear()); }
 
 }  // namespace tavrell_downloader::ui

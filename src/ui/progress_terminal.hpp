@@ -12,6 +12,7 @@
 #include "ui/progress.hpp"
 #include "ui/terminal/capabilities.hpp"
 #include "ui/terminal/frame.hpp"
+#include "ui/terminal/renderer.hpp"
 
 namespace tavrell_downloader::ui {
 
@@ -43,7 +44,7 @@ class TerminalProgress final : public ProgressDisplay {
   void stop_spinner();
   void begin_indicator();
   // Caller holds mutex_.
-  void draw_locked(const terminal::Line& line);
+  void draw_locked(terminal::Line line);
   void erase_locked();
 
   bool enabled_;
@@ -52,7 +53,7 @@ class TerminalProgress final : public ProgressDisplay {
   std::condition_variable_any wake_;
   std::jthread spinner_;
   std::optional<Bar> bar_;
-  std::size_t drawn_cells_ = 0;
+  terminal::Renderer renderer_;
   bool shown_ = false;
   std::unique_ptr<platform::TerminalSignalGuard> signal_guard_;
 };

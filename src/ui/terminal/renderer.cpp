@@ -60,17 +60,37 @@ std::string Renderer::finish(const Frame& record, int columns) {
   final_frame.cursor.reset();
   std::string out = draw(final_frame, columns);
   out += "\r\n";
+  forget();
+  return out;
+}
+
+std::string Renderer::clear() {
+  if (!drawn_) return {};
+  std::string out;
+  if (capabilities_.cursor_movement) {
+    out = back_to_top() + "\x1b[J";
+  } else {
+    out = "\r" + std::string(previous_.empty() ? 0 : previous_.back().cells, ' ') + "\r";
+  }
+  forget();
+  return out;
+}
+
+std::string Renderer::back_to_top() const {
+  std::string out = "\r";
+  if (rows_above_cursor_ > 0) out += fmt::format("\x1b[{}A", rows_above_cursor_);
+  return out;
+}
+
+void Renderer::forget() {
   rows_above_cursor_ = 0;
   previous_.clear();
   drawn_ = false;
-  return out;
 }
 
 std::string Renderer::draw_moving(const std::vector<Row>& rows, std::size_t cursor_row,
                                   std::size_t cursor_cell) {
-  std::string out = "\r";
-  if (rows_above_cursor_ > 0) out += fmt::format("\x1b[{}A", rows_above_cursor_);
-  out += "\x1b[J";
+  std::string out = back_to_top() + "\x1b[J";
   out += join_rows(rows, false);
   const std::size_t rows_up = rows.size() - 1 - cursor_row;
   if (rows_up > 0) out += fmt::format("\x1b[{}A", rows_up);

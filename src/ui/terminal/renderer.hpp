@@ -26,11 +26,16 @@ class Renderer {
   // Replaces the frame with `record` for good and moves to the line below it.
   std::string finish(const Frame& record, int columns);
 
+  // Removes the frame from the screen. Without cursor movement only its last row can go.
+  std::string clear();
+
  private:
   std::string draw_moving(const std::vector<Row>& rows, std::size_t cursor_row,
                           std::size_t cursor_cell);
   std::string draw_dumb(const std::vector<Row>& rows, std::size_t cursor_row,
                         std::size_t cursor_cell);
+  std::string back_to_top() const;
+  void forget();
 
   Capabilities capabilities_;
   // Rows between the top of the frame on screen and the row the cursor was left on.
