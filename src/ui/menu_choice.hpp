@@ -18,9 +18,9 @@ enum class MenuChoice {
 };
 
 inline constexpr std::array menu_choices = {
-    MenuChoice::DownloadNew, MenuChoice::DownloadYear, MenuChoice::RedownloadYear,
-    MenuChoice::ClearHistory, MenuChoice::OpenFolder, MenuChoice::OpenLogFolder,
-    MenuChoice::LogOut, MenuChoice::Exit,
+    MenuChoice::DownloadNew,  MenuChoice::DownloadYear, MenuChoice::RedownloadYear,
+    MenuChoice::ClearHistory, MenuChoice::OpenFolder,   MenuChoice::OpenLogFolder,
+    MenuChoice::LogOut,       MenuChoice::Exit,
 };
 
 // The text the user sees for the entry.

@@ -29,8 +29,7 @@ std::string_view trim_white_space(std::string_view text) {
 
 }  // namespace
 
-std::expected<std::int32_t, std::string> parse_year(std::string_view text,
-                                                    std::int32_t max_year) {
+std::expected<std::int32_t, std::string> parse_year(std::string_view text, std::int32_t max_year) {
   std::string_view number = trim_white_space(text);
   // from_chars takes a minus sign but not a plus sign; the digits must follow the sign.
   const bool plus = number.starts_with('+');

@@ -18,8 +18,8 @@ std::size_t done_cells(std::uint64_t position, std::uint64_t length) {
   const std::uint64_t clamped = std::min(position, length);
   // In floating point, so that a product of huge counts cannot overflow.
   const long double fraction = static_cast<long double>(clamped) / static_cast<long double>(length);
-  return std::min(progress_bar_cells,
-                  static_cast<std::size_t>(fraction * static_cast<long double>(progress_bar_cells)));
+  return std::min(progress_bar_cells, static_cast<std::size_t>(
+                                          fraction * static_cast<long double>(progress_bar_cells)));
 }
 
 std::string counts(ProgressBar bar, std::uint64_t position, std::uint64_t length) {

@@ -9,8 +9,6 @@ namespace tavrell_downloader::ui {
 namespace {
 
 constexpr std::chrono::milliseconds spinner_interval{100};
-constexpr int fallback_columns = 80;
-
 
 // Drawing is best-effort: a progress display that cannot be written must not stop the
 // download it reports on.
@@ -97,11 +95,12 @@ void TerminalProgress::draw_locked(terminal::Line line) {
   // back; without cursor movement it is cut instead.
   line.overflow =
       capabilities_.cursor_movement ? terminal::Overflow::Wrap : terminal::Overflow::Truncate;
-  const int columns = platform::terminal_columns().value_or(fallback_columns);
   write_best_effort(renderer_.draw(terminal::Frame{.lines = {std::move(line)}, .cursor = {}},
-                                   columns));
+                                   terminal::current_columns()));
 }
 
-void TerminalProgress::erase_locked() { write_best_effort(renderer_.clear()); }
+void TerminalProgress::erase_locked() {
+  write_best_effort(renderer_.clear(terminal::current_columns()));
+}
 
 }  // namespace tavrell_downloader::ui

@@ -74,8 +74,7 @@ std::pair<pid_t, int> fork_on_terminal(const PtyOptions& options, termios& initi
                                        Child child) {
   int release[2];
   if (::pipe2(release, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  winsize size{.ws_row = options.rows, .ws_col = options.columns, .ws_xpixel = 0,
-               .ws_ypixel = 0};
+  winsize size{.ws_row = options.rows, .ws_col = options.columns, .ws_xpixel = 0, .ws_ypixel = 0};
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) throw std::runtime_error("forkpty failed");

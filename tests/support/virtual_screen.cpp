@@ -80,6 +80,29 @@ void VirtualScreen::feed(std::string_view bytes) {
   pending_.erase(0, i);
 }
 
+void VirtualScreen::set_columns(std::size_t columns) {
+  if (columns < columns_) {
+    std::vector<std::vector<Cell>> rewrapped;
+    std::size_t cursor_row = 0;
+    for (std::size_t r = 0; r < grid_.size(); ++r) {
+      if (r == cursor_row_) cursor_row = rewrapped.size() + cursor_column_ / columns;
+      const std::vector<Cell>& cells = grid_[r];
+      std::size_t start = 0;
+      do {
+        const std::size_t end = std::min(cells.size(), start + columns);
+        rewrapped.emplace_back(cells.begin() + static_cast<std::ptrdiff_t>(start),
+                               cells.begin() + static_cast<std::ptrdiff_t>(end));
+        start = end;
+      } while (start < cells.size());
+    }
+    if (cursor_row_ >= grid_.size()) cursor_row = rewrapped.size() + cursor_row_ - grid_.size();
+    grid_ = std::move(rewrapped);
+    cursor_row_ = cursor_row;
+    cursor_column_ %= columns;
+  }
+  columns_ = columns;
+}
+
 void VirtualScreen::print(char32_t c) {
   const auto width = static_cast<std::size_t>(text::display_width(c));
   if (width == 0) return;

@@ -17,7 +17,9 @@ class VirtualScreen {
   explicit VirtualScreen(std::size_t columns) : columns_(columns) {}
 
   void feed(std::string_view bytes);
-  void set_columns(std::size_t columns) { columns_ = columns; }
+  // A narrower terminal rewraps every row that no longer fits, as most terminals do, and
+  // the cursor moves with its text.
+  void set_columns(std::size_t columns);
 
   // Every row up to the last one written, without trailing spaces.
   std::vector<std::string> rows() const;

@@ -87,13 +87,13 @@ TEST_P(ShowsEachIndicator, AndRemovesItWhenDone) {
   PtyProcess process =
       PtyProcess::run_function([&gate] { return run_every_indicator(gate); }, options);
   // Two redraws of the spinner means its own thread animates it.
-  ASSERT_TRUE(process.wait_until(
-      [&] { return count_of(process.output(), "Listing orders…") >= 3; }))
-      << process.output();
+  ASSERT_TRUE(process.wait_until([&] {
+    return count_of(process.output(), "Listing orders…") >= 3;
+  })) << process.output();
   gate.open();
-  ASSERT_TRUE(process.wait_until(
-      [&] { return drawn_text(process.output()).find("3/3 downloading") != std::string::npos; }))
-      << process.screen().text();
+  ASSERT_TRUE(process.wait_until([&] {
+    return drawn_text(process.output()).find("3/3 downloading") != std::string::npos;
+  })) << process.screen().text();
   EXPECT_EQ(process.screen().count("Listing orders"), 0u) << process.screen().text();
   EXPECT_EQ(process.screen().count("Collecting invoice"), 0u) << process.screen().text();
   EXPECT_EQ(process.screen().count("========================"), 1u) << process.screen().text();

@@ -30,11 +30,15 @@ TEST_P(BarLineTest, FollowsTheTemplate) {
 INSTANTIATE_TEST_SUITE_P(
     Positions, BarLineTest,
     ::testing::Values(
-        Case{ProgressBar::Download, 0, 4, ">--------------------------------------- 0/4 downloading"},
-        Case{ProgressBar::Download, 1, 4, "==========>----------------------------- 1/4 downloading"},
-        Case{ProgressBar::Download, 4, 4, "======================================== 4/4 downloading"},
+        Case{ProgressBar::Download, 0, 4,
+             ">--------------------------------------- 0/4 downloading"},
+        Case{ProgressBar::Download, 1, 4,
+             "==========>----------------------------- 1/4 downloading"},
+        Case{ProgressBar::Download, 4, 4,
+             "======================================== 4/4 downloading"},
         // An empty batch is complete from the start.
-        Case{ProgressBar::Download, 0, 0, "======================================== 0/0 downloading"},
+        Case{ProgressBar::Download, 0, 0,
+             "======================================== 0/0 downloading"},
         Case{ProgressBar::Discovery, 2, 3,
              "==========================>------------- "
              "Collecting invoice download links — 2/3 orders"},

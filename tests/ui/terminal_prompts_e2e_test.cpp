@@ -57,11 +57,13 @@ int ask_credentials() {
 
 std::string yes_no(bool answer) { return answer ? "yes" : "no"; }
 
-int ask_clear_history() { return report(outcome(TerminalPrompts{}.confirm_clear_history(), yes_no)); }
+int ask_clear_history() {
+  return report(outcome(TerminalPrompts{}.confirm_clear_history(), yes_no));
+}
 
 int ask_session_only() {
-  return report(outcome(TerminalPrompts{}.session_only("The saved login details are corrupt."),
-                        yes_no));
+  return report(
+      outcome(TerminalPrompts{}.session_only("The saved login details are corrupt."), yes_no));
 }
 
 PtyOptions narrow_terminal() {
@@ -133,18 +135,27 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, MenuChoiceTest,
     ::testing::Values(
         MenuCase{"EnterTakesTheFirstEntry", {{NamedKey::Enter}}, "DownloadNew"},
-        MenuCase{"ArrowsMove", {{NamedKey::Down}, {NamedKey::Down}, {NamedKey::Enter}},
+        MenuCase{"ArrowsMove",
+                 {{NamedKey::Down}, {NamedKey::Down}, {NamedKey::Enter}},
                  "RedownloadYear"},
         MenuCase{"UpFromTheTopWrapsToTheLastEntry", {{NamedKey::Up}, {NamedKey::Enter}}, "Exit"},
         MenuCase{"ScrollsPastTheSeventhRow",
-                 {{NamedKey::Down}, {NamedKey::Down}, {NamedKey::Down}, {NamedKey::Down},
-                  {NamedKey::Down}, {NamedKey::Down}, {NamedKey::Down}, {NamedKey::Enter}},
+                 {{NamedKey::Down},
+                  {NamedKey::Down},
+                  {NamedKey::Down},
+                  {NamedKey::Down},
+                  {NamedKey::Down},
+                  {NamedKey::Down},
+                  {NamedKey::Down},
+                  {NamedKey::Enter}},
                  "Exit"},
         MenuCase{"FilterIgnoresLetterCase", {{"LOG"}, {NamedKey::Enter}}, "OpenLogFolder"},
         MenuCase{"ArrowsMoveWithinTheFilteredEntries",
-                 {{"log"}, {NamedKey::Down}, {NamedKey::Enter}}, "LogOut"},
+                 {{"log"}, {NamedKey::Down}, {NamedKey::Enter}},
+                 "LogOut"},
         MenuCase{"BackspaceWidensTheFilter",
-                 {{"logx"}, {NamedKey::Backspace}, {NamedKey::Enter}}, "OpenLogFolder"},
+                 {{"logx"}, {NamedKey::Backspace}, {NamedKey::Enter}},
+                 "OpenLogFolder"},
         MenuCase{"EscapeCancels", {{NamedKey::Escape}}, "cancelled"},
         MenuCase{"CtrlCInterrupts", {{NamedKey::Down}, {NamedKey::CtrlC}}, "interrupted"}),
     [](const auto& info) { return info.param.name; });
@@ -204,6 +215,24 @@ TEST(MenuChoice, NarrowTerminalWithLongLabelsLeavesNoCopiesBehind) {
   expect_terminal_restored(process);
 }
 
+TEST(CredentialsPrompt, NarrowingTheTerminalLeavesNoCopiesBehind) {
+  PtyOptions options;
+  options.columns = 40;
+  PtyProcess process = PtyProcess::run_function(ask_credentials, options);
+  ASSERT_TRUE(process.wait_for_text("Customer number or email:"));
+  // Long enough to wrap, so that the cursor stands below the prompt's first row.
+  const std::string identifier = "a-rather-long-customer-address@example.org";
+  process.send(identifier);
+  ASSERT_TRUE(process.wait_for_text("example.org"));
+  process.set_window_size(20, 24);
+  process.send("\r");
+  ASSERT_TRUE(process.wait_for_text("Password:"));
+  process.send("\x1b");
+  EXPECT_EQ(result_of(process), "cancelled");
+  EXPECT_EQ(process.screen().count("? Customer"), 1u) << process.screen().text();
+  expect_terminal_restored(process);
+}
+
 TEST(YearPrompt, ShowsTheMessageWhileOpenAndAcceptsTheCorrection) {
   PtyProcess process = PtyProcess::run_function(ask_year);
   ASSERT_TRUE(process.wait_for_text("Calendar year:"));
@@ -212,7 +241,8 @@ TEST(YearPrompt, ShowsTheMessageWhileOpenAndAcceptsTheCorrection) {
   ASSERT_TRUE(process.wait_for_text("Enter a calendar year as a number."));
   process.send("\x7f\x7f\x7f\x7f");
   process.send("2027\r");
-  ASSERT_TRUE(process.wait_for_text("Enter a year from 1 through 2026.")) << process.screen().text();
+  ASSERT_TRUE(process.wait_for_text("Enter a year from 1 through 2026."))
+      << process.screen().text();
   EXPECT_EQ(process.screen().count("Enter a calendar year as a number."), 0u);
   process.send("\x7f\x7f\x7f\x7f 2024 \r");
   EXPECT_EQ(result_of(process), "2024");
@@ -243,8 +273,7 @@ TEST(CredentialsPrompt, HidesThePasswordUntilCtrlRShowsIt) {
   // Everything drawn before the result was printed must not hold the password.
   process.send(NamedKey::Enter);
   EXPECT_EQ(result_of(process), "kunde@example.org|s3cret!");
-  const std::string before_result =
-      process.output().substr(0, process.output().find("RESULT["));
+  const std::string before_result = process.output().substr(0, process.output().find("RESULT["));
   EXPECT_EQ(before_result.find("s3cret!"), std::string::npos);
   EXPECT_EQ(process.screen().count("? Password: ********"), 1u) << process.screen().text();
   expect_terminal_restored(process);
@@ -264,8 +293,7 @@ TEST(CredentialsPrompt, KeepsUtf8InputWhole) {
 }
 
 TEST(CredentialsPrompt, WideCharactersInANarrowTerminalStayWithinTheColumns) {
-  PtyProcess process =
-      PtyProcess::run_function(ask_credentials, narrow_terminal());
+  PtyProcess process = PtyProcess::run_function(ask_credentials, narrow_terminal());
   ASSERT_TRUE(process.wait_for_text("Customer"));
   const std::string wide = "山田太郎山田太郎山田太郎山田太郎";
   process.send(wide);
@@ -329,8 +357,7 @@ TEST(ConfirmPrompt, SessionOnlyShowsTheReadErrorFirst) {
 
 TEST(Prompts, FailAtOnceWithoutEscapeBytesWhenInputIsNotATerminal) {
   for (int (*ask)() : {choose_from_menu, ask_year, ask_credentials, ask_clear_history}) {
-    PtyProcess process =
-        PtyProcess::run_function(ask, input_from_pipe());
+    PtyProcess process = PtyProcess::run_function(ask, input_from_pipe());
     EXPECT_EQ(result_of(process), "failed");
     EXPECT_EQ(process.output().find('\x1b'), std::string::npos) << process.output();
     EXPECT_EQ(process.wait_for_exit().code, 0);
@@ -338,8 +365,8 @@ TEST(Prompts, FailAtOnceWithoutEscapeBytesWhenInputIsNotATerminal) {
 }
 
 TEST(Prompts, WithoutColourWhenNoColorIsSet) {
-  PtyProcess process = PtyProcess::run_function(
-      choose_from_menu, with_environment("NO_COLOR", "1"));
+  PtyProcess process =
+      PtyProcess::run_function(choose_from_menu, with_environment("NO_COLOR", "1"));
   ASSERT_TRUE(process.wait_for_text(menu_help));
   process.send(NamedKey::Down);
   process.send(NamedKey::Enter);
@@ -354,8 +381,7 @@ TEST(Prompts, WithoutColourWhenNoColorIsSet) {
 
 TEST(Prompts, DumbTerminalGetsNoEscapeSequencesAtAll) {
   for (int (*ask)() : {choose_from_menu, ask_year}) {
-    PtyProcess process =
-        PtyProcess::run_function(ask, with_environment("TERM", "dumb"));
+    PtyProcess process = PtyProcess::run_function(ask, with_environment("TERM", "dumb"));
     ASSERT_TRUE(process.wait_for_text("?"));
     process.send("0\r");  // the filter "0" matches nothing in the menu, the year is out of range
     process.send("\x7f");

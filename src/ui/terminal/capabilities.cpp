@@ -3,8 +3,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/terminal.hpp"
+
 namespace tavrell_downloader::ui::terminal {
 namespace {
+
+constexpr int fallback_columns = 80;
 
 std::string_view environment(const char* name) {
   const char* value = std::getenv(name);
@@ -15,8 +19,9 @@ std::string_view environment(const char* name) {
 
 Capabilities capabilities_from_environment() {
   const bool dumb = environment("TERM") == "dumb";
-  return Capabilities{.colour = !dumb && environment("NO_COLOR").empty(),
-                      .cursor_movement = !dumb};
+  return Capabilities{.colour = !dumb && environment("NO_COLOR").empty(), .cursor_movement = !dumb};
 }
+
+int current_columns() { return platform::terminal_columns().value_or(fallback_columns); }
 
 }  // namespace tavrell_downloader::ui::terminal

@@ -12,4 +12,7 @@ struct Capabilities {
 // cursor movement, leaving plain text and carriage returns.
 Capabilities capabilities_from_environment();
 
+// The width of the terminal behind standard error now; 80 when it cannot be told.
+int current_columns();
+
 }  // namespace tavrell_downloader::ui::terminal

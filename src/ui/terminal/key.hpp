@@ -6,7 +6,7 @@ enum class KeyCode {
   Character,
   Enter,
   Escape,
-  Interrupt,  // Ctrl+C
+  Interrupt,     // Ctrl+C
   ToggleReveal,  // Ctrl+R
   Backspace,
   Delete,

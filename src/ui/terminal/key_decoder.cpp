@@ -132,8 +132,8 @@ std::optional<Key> KeyDecoder::next_utf8_character() {
   }
   std::size_t position = 0;
   const char32_t c = text::decode_next(buffer_, position);
-  const bool decoded = c != text::replacement_character ||
-                       std::string_view(buffer_).substr(0, position) == "\uFFFD";
+  const bool decoded =
+      c != text::replacement_character || std::string_view(buffer_).substr(0, position) == "\uFFFD";
   if (!decoded || text::is_control_character(c)) return consume(position, key(KeyCode::Ignored));
   return consume(position, Key{.code = KeyCode::Character, .character = c});
 }

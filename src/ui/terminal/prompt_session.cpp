@@ -5,10 +5,6 @@
 namespace tavrell_downloader::ui::terminal {
 namespace {
 
-constexpr int fallback_columns = 80;
-
-int current_columns() { return platform::terminal_columns().value_or(fallback_columns); }
-
 std::expected<void, PromptError> write(const std::string& bytes) {
   if (auto written = platform::write_to_terminal(bytes); !written) {
     return std::unexpected(PromptError::failed(written.error()));

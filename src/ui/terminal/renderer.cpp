@@ -34,6 +34,10 @@ Screenful lay_out_frame(const Frame& frame, int columns, bool colour) {
   return result;
 }
 
+std::size_t rows_taken(std::size_t cells, std::size_t columns) {
+  return std::max<std::size_t>(1, (cells + columns - 1) / columns);
+}
+
 std::string join_rows(const std::vector<Row>& rows, bool plain) {
   std::string out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -48,9 +52,11 @@ std::string join_rows(const std::vector<Row>& rows, bool plain) {
 std::string Renderer::draw(const Frame& frame, int columns) {
   Screenful screen = lay_out_frame(frame, columns, capabilities_.colour);
   std::string out = capabilities_.cursor_movement
-                        ? draw_moving(screen.rows, screen.cursor_row, screen.cursor_cell)
+                        ? draw_moving(screen.rows, screen.cursor_row, screen.cursor_cell, columns)
                         : draw_dumb(screen.rows, screen.cursor_row, screen.cursor_cell);
   previous_ = std::move(screen.rows);
+  cursor_cell_ = screen.cursor_cell;
+  columns_ = columns;
   drawn_ = true;
   return out;
 }
@@ -64,11 +70,11 @@ std::string Renderer::finish(const Frame& record, int columns) {
   return out;
 }
 
-std::string Renderer::clear() {
+std::string Renderer::clear(int columns) {
   if (!drawn_) return {};
   std::string out;
   if (capabilities_.cursor_movement) {
-    out = back_to_top() + "\x1b[J";
+    out = back_to_top(columns) + "\x1b[J";
   } else {
     out = "\r" + std::string(previous_.empty() ? 0 : previous_.back().cells, ' ') + "\r";
   }
@@ -76,9 +82,18 @@ std::string Renderer::clear() {
   return out;
 }
 
-std::string Renderer::back_to_top() const {
+// After the terminal became narrower, most terminals rewrap the rows already drawn, so
+// the rows above the cursor are counted again in the new width.
+std::string Renderer::back_to_top(int columns) const {
+  std::size_t rows_up = rows_above_cursor_;
+  if (drawn_ && columns > 0 && columns < columns_) {
+    const auto width = static_cast<std::size_t>(columns);
+    rows_up = cursor_cell_ / width;
+    for (std::size_t i = 0; i < rows_above_cursor_; ++i)
+      rows_up += rows_taken(previous_[i].cells, width);
+  }
   std::string out = "\r";
-  if (rows_above_cursor_ > 0) out += fmt::format("\x1b[{}A", rows_above_cursor_);
+  if (rows_up > 0) out += fmt::format("\x1b[{}A", rows_up);
   return out;
 }
 
@@ -89,8 +104,8 @@ void Renderer::forget() {
 }
 
 std::string Renderer::draw_moving(const std::vector<Row>& rows, std::size_t cursor_row,
-                                  std::size_t cursor_cell) {
-  std::string out = back_to_top() + "\x1b[J";
+                                  std::size_t cursor_cell, int columns) {
+  std::string out = back_to_top(columns) + "\x1b[J";
   out += join_rows(rows, false);
   const std::size_t rows_up = rows.size() - 1 - cursor_row;
   if (rows_up > 0) out += fmt::format("\x1b[{}A", rows_up);

@@ -27,19 +27,21 @@ class Renderer {
   std::string finish(const Frame& record, int columns);
 
   // Removes the frame from the screen. Without cursor movement only its last row can go.
-  std::string clear();
+  std::string clear(int columns);
 
  private:
   std::string draw_moving(const std::vector<Row>& rows, std::size_t cursor_row,
-                          std::size_t cursor_cell);
+                          std::size_t cursor_cell, int columns);
   std::string draw_dumb(const std::vector<Row>& rows, std::size_t cursor_row,
                         std::size_t cursor_cell);
-  std::string back_to_top() const;
+  std::string back_to_top(int columns) const;
   void forget();
 
   Capabilities capabilities_;
   // Rows between the top of the frame on screen and the row the cursor was left on.
   std::size_t rows_above_cursor_ = 0;
+  std::size_t cursor_cell_ = 0;
+  int columns_ = 0;  // the width the frame on screen was drawn for
   std::vector<Row> previous_;
   bool drawn_ = false;
 };

@@ -74,7 +74,8 @@ void SelectPrompt::move(std::ptrdiff_t steps, bool wrap) {
   if (matches_.empty()) return;
   const auto count = static_cast<std::ptrdiff_t>(matches_.size());
   std::ptrdiff_t target = static_cast<std::ptrdiff_t>(highlighted_) + steps;
-  target = wrap ? (target % count + count) % count : std::clamp<std::ptrdiff_t>(target, 0, count - 1);
+  target =
+      wrap ? (target % count + count) % count : std::clamp<std::ptrdiff_t>(target, 0, count - 1);
   highlighted_ = static_cast<std::size_t>(target);
   if (highlighted_ < first_visible_) first_visible_ = highlighted_;
   if (highlighted_ >= first_visible_ + visible_entries_) {
@@ -85,9 +86,8 @@ void SelectPrompt::move(std::ptrdiff_t steps, bool wrap) {
 Frame SelectPrompt::frame() const {
   Frame frame;
   frame.lines.push_back(question_line(question_, Span{filter_.text(), Style::Answer}));
-  frame.cursor = CursorPosition{.line = 0,
-                                .cells = question_prefix_cells(question_) +
-                                         filter_.cells_before_cursor()};
+  frame.cursor = CursorPosition{
+      .line = 0, .cells = question_prefix_cells(question_) + filter_.cells_before_cursor()};
   const std::size_t end = std::min(matches_.size(), first_visible_ + visible_entries_);
   for (std::size_t i = first_visible_; i < end; ++i) {
     const bool chosen = i == highlighted_;
@@ -100,8 +100,8 @@ Frame SelectPrompt::frame() const {
     frame.lines.push_back(Line{.spans = {Span{std::string(no_match_text), Style::Error}},
                                .overflow = Overflow::Truncate});
   }
-  frame.lines.push_back(Line{.spans = {Span{std::string(help_text), Style::Hint}},
-                             .overflow = Overflow::Truncate});
+  frame.lines.push_back(
+      Line{.spans = {Span{std::string(help_text), Style::Hint}}, .overflow = Overflow::Truncate});
   return frame;
 }
 

@@ -35,10 +35,9 @@ Frame TextPrompt::frame() const {
   Frame frame;
   frame.lines.push_back(
       question_line(question_, Span{shows_text() ? editor_.text() : "", Style::Plain}));
-  frame.cursor = CursorPosition{
-      .line = 0,
-      .cells = question_prefix_cells(question_) +
-               (shows_text() ? editor_.cells_before_cursor() : 0)};
+  frame.cursor = CursorPosition{.line = 0,
+                                .cells = question_prefix_cells(question_) +
+                                         (shows_text() ? editor_.cells_before_cursor() : 0)};
   if (error_) frame.lines.push_back(Line{.spans = {Span{*error_, Style::Error}}});
   if (echo_ == Echo::Hidden) {
     frame.lines.push_back(Line{.spans = {Span{std::string(reveal_help), Style::Hint}}});
@@ -47,8 +46,7 @@ Frame TextPrompt::frame() const {
 }
 
 Frame TextPrompt::record(const Answer& answer) const {
-  return record_frame(question_, echo_ == Echo::Hidden ? password_record : answer,
-                      Style::Answer);
+  return record_frame(question_, echo_ == Echo::Hidden ? password_record : answer, Style::Answer);
 }
 
 Frame TextPrompt::record_note(std::string_view note) const {
