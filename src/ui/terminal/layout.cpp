@@ -52,11 +52,10 @@ class RowBuilder {
     open_colour();
   }
 
-  // False when the character does not fit and the row may not wrap.
-  bool append(char32_t c, bool may_wrap) {
+  // Starts a new row when the character does not fit in this one.
+  void append(char32_t c) {
     const auto width = static_cast<std::size_t>(text::display_width(c));
     if (rows_.back().cells + width > max_cells_) {
-      if (!may_wrap) return false;
       close_colour();
       rows_.emplace_back();
       open_colour();
@@ -65,7 +64,6 @@ class RowBuilder {
     text::append_utf8(row.text, c);
     text::append_utf8(row.plain, c);
     row.cells += width;
-    return true;
   }
 
   std::size_t row_count() const { return rows_.size(); }
@@ -96,32 +94,38 @@ LaidOutLine lay_out(const Line& line, std::size_t max_cells, bool colour,
                     std::optional<std::size_t> cursor_cells) {
   max_cells = std::max<std::size_t>(max_cells, 1);
   const bool truncate = line.overflow == Overflow::Truncate && line_width(line) > max_cells;
-  RowBuilder builder(truncate ? max_cells - 1 : max_cells, colour);
+  // A cut line keeps its last cell for the "…".
+  const std::size_t text_cells = truncate ? max_cells - 1 : max_cells;
+  RowBuilder builder(max_cells, colour);
   LaidOutLine result;
   std::size_t cells_so_far = 0;
-  bool cut = false;
-  auto place_cursor = [&] {
+  // The cursor stands before the next character, so it goes to the next row with that
+  // character when the character does not fit in this one.
+  auto place_cursor = [&](std::size_t next_width) {
     if (!cursor_cells || *cursor_cells != cells_so_far) return;
-    // A cursor after a full row stands at the start of the next one.
-    const bool row_full = builder.cells_in_row() >= max_cells;
-    result.cursor_row = builder.row_count() - (row_full ? 0 : 1);
-    result.cursor_cell = row_full ? 0 : builder.cells_in_row();
+    const bool wraps = builder.cells_in_row() + std::max<std::size_t>(next_width, 1) > max_cells;
+    result.cursor_row = builder.row_count() - (wraps ? 0 : 1);
+    result.cursor_cell = wraps ? 0 : builder.cells_in_row();
   };
+  bool cut = false;
   for (const Span& span : line.spans) {
     builder.set_style(span.style);
     std::size_t position = 0;
     while (!cut && position < span.text.size()) {
-      place_cursor();
       const char32_t c = displayable(text::decode_next(span.text, position));
-      cut = !builder.append(c, !truncate);
-      cells_so_far += static_cast<std::size_t>(text::display_width(c));
+      const auto width = static_cast<std::size_t>(text::display_width(c));
+      cut = truncate && builder.cells_in_row() + width > text_cells;
+      if (cut) break;
+      place_cursor(width);
+      builder.append(c);
+      cells_so_far += width;
     }
   }
   if (truncate) {
     builder.set_style(Style::Plain);
-    builder.append(U'\u2026', true);
+    builder.append(U'\u2026');
   }
-  place_cursor();
+  place_cursor(0);
   result.rows = builder.finish();
   if (result.cursor_row >= result.rows.size()) result.rows.emplace_back();
   return result;
