@@ -1,6 +1,7 @@
 #include "ui/progress_terminal.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "ui/progress_line.hpp"
@@ -18,7 +19,7 @@ void write_best_effort(const std::string& bytes) { (void)platform::write_to_term
 
 TerminalProgress::TerminalProgress()
     : enabled_(platform::error_output_is_terminal()),
-      capabilities_(terminal::capabilities_from_environment()),
+      capabilities_(terminal::error_output_capabilities()),
       renderer_(capabilities_) {}
 
 TerminalProgress::~TerminalProgress() { clear(); }
@@ -80,6 +81,8 @@ void TerminalProgress::stop_spinner() {
 }
 
 void TerminalProgress::begin_indicator() {
+  // Whatever the program wrote to standard output belongs above the indicator.
+  std::fflush(stdout);
   if (!signal_guard_) signal_guard_ = std::make_unique<platform::TerminalSignalGuard>();
   std::lock_guard lock(mutex_);
   if (shown_) {

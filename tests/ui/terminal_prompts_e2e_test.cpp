@@ -8,6 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -362,6 +365,32 @@ TEST(Prompts, FailAtOnceWithoutEscapeBytesWhenInputIsNotATerminal) {
     EXPECT_EQ(process.output().find('\x1b'), std::string::npos) << process.output();
     EXPECT_EQ(process.wait_for_exit().code, 0);
   }
+}
+
+// The child's error stream goes into a pipe; what the prompt drew there is reported.
+int choose_with_error_stream_redirected() {
+  int redirected[2];
+  if (::pipe2(redirected, O_NONBLOCK) != 0) return 2;
+  ::dup2(redirected[1], STDERR_FILENO);
+  fmt::print("READY\n");
+  std::fflush(stdout);
+  const PromptResult<MenuChoice> choice = TerminalPrompts{}.choice();
+  std::string drawn(4096, '\0');
+  const ssize_t count = ::read(redirected[0], drawn.data(), drawn.size());
+  drawn.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
+  const bool plain = drawn.find('\x1b') == std::string::npos &&
+                     drawn.find("What would you like to do?") != std::string::npos;
+  return report(outcome(choice, [](MenuChoice c) { return std::string(menu_choice_name(c)); }) +
+                (plain ? " drawn plain" : " drawn with escapes: " + drawn));
+}
+
+TEST(Prompts, DrawPlainTextIntoAnErrorStreamThatIsNotATerminal) {
+  PtyProcess process = PtyProcess::run_function(choose_with_error_stream_redirected);
+  ASSERT_TRUE(process.wait_for_text("READY"));
+  process.send(NamedKey::Down);
+  process.send(NamedKey::Enter);
+  EXPECT_EQ(result_of(process), "DownloadYear drawn plain");
+  expect_terminal_restored(process);
 }
 
 TEST(Prompts, WithoutColourWhenNoColorIsSet) {

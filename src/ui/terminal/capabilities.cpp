@@ -17,8 +17,8 @@ std::string_view environment(const char* name) {
 
 }  // namespace
 
-Capabilities capabilities_from_environment() {
-  const bool dumb = environment("TERM") == "dumb";
+Capabilities error_output_capabilities() {
+  const bool dumb = environment("TERM") == "dumb" || !platform::error_output_is_terminal();
   return Capabilities{.colour = !dumb && environment("NO_COLOR").empty(), .cursor_movement = !dumb};
 }
 

@@ -8,9 +8,10 @@ struct Capabilities {
   bool cursor_movement = true;
 };
 
-// NO_COLOR (set and not empty) turns colour off; TERM=dumb turns off colour and every
-// cursor movement, leaving plain text and carriage returns.
-Capabilities capabilities_from_environment();
+// For drawing on standard error. NO_COLOR (set and not empty) turns colour off; TERM=dumb,
+// or an error stream that is not a terminal (a file keeps the text readable), turns off
+// colour and every cursor movement, leaving plain text and carriage returns.
+Capabilities error_output_capabilities();
 
 // The width of the terminal behind standard error now; 80 when it cannot be told.
 int current_columns();

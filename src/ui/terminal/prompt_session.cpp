@@ -1,5 +1,7 @@
 #include "ui/terminal/prompt_session.hpp"
 
+#include <cstdio>
+
 #include "ui/terminal/capabilities.hpp"
 
 namespace tavrell_downloader::ui::terminal {
@@ -18,6 +20,8 @@ std::expected<PromptSession, PromptError> PromptSession::open() {
   if (!platform::input_is_terminal()) {
     return std::unexpected(PromptError::failed(std::make_error_code(std::errc::not_a_stream)));
   }
+  // Whatever the program wrote to standard output belongs above the prompt.
+  std::fflush(stdout);
   auto guard = std::make_unique<platform::TerminalSignalGuard>();
   auto raw_mode = platform::RawMode::enter();
   if (!raw_mode) return std::unexpected(PromptError::failed(raw_mode.error()));
@@ -28,7 +32,7 @@ PromptSession::PromptSession(std::unique_ptr<platform::TerminalSignalGuard> guar
                              platform::RawMode raw_mode)
     : signal_guard_(std::move(guard)),
       raw_mode_(std::move(raw_mode)),
-      renderer_(capabilities_from_environment()) {}
+      renderer_(error_output_capabilities()) {}
 
 std::expected<Key, PromptError> PromptSession::read_key() {
   auto key = keys_.read();
