@@ -34,10 +34,8 @@ void TerminalProgress::show_spinner() {
   spinner_ = std::jthread([this](std::stop_token stop) {
     std::unique_lock thread_lock(mutex_);
     for (std::size_t tick = 1;; ++tick) {
-      if (wake_.wait_for(thread_lock, stop, spinner_interval, [] { return false; }) ||
-          stop.stop_requested()) {
-        return;
-      }
+      wake_.wait_for(thread_lock, stop, spinner_interval, [] { return false; });
+      if (stop.stop_requested()) return;
       draw_locked(spinner_line(tick));
     }
   });
