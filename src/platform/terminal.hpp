@@ -15,9 +15,14 @@ namespace tavrell_downloader::platform {
 bool input_is_terminal();
 bool error_output_is_terminal();
 
-// Columns of the terminal behind standard error, asked afresh on every call so that a
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+// The size of the terminal behind standard error, asked afresh on every call so that a
 // resize is seen at the next redraw; nothing when it cannot be told.
-std::optional<int> terminal_columns();
+std::optional<TerminalSize> terminal_size();
 
 // Writes all of `bytes` to standard error.
 std::expected<void, std::error_code> write_to_terminal(std::string_view bytes);

@@ -97,11 +97,11 @@ void TerminalProgress::draw_locked(terminal::Line line) {
   line.overflow =
       capabilities_.cursor_movement ? terminal::Overflow::Wrap : terminal::Overflow::Truncate;
   write_best_effort(renderer_.draw(terminal::Frame{.lines = {std::move(line)}, .cursor = {}},
-                                   terminal::current_columns()));
+                                   terminal::current_size()));
 }
 
 void TerminalProgress::erase_locked() {
-  write_best_effort(renderer_.clear(terminal::current_columns()));
+  write_best_effort(renderer_.clear(terminal::current_size()));
 }
 
 }  // namespace tavrell_downloader::ui

@@ -99,7 +99,7 @@ PtyProcess PtyProcess::run_function(std::function<int()> body, PtyOptions option
     std::fflush(stderr);
     ::_exit(status);
   });
-  PtyProcess process(pid, master, options.columns);
+  PtyProcess process(pid, master, options);
   process.initial_state_ = initial;
   return process;
 }
@@ -114,13 +114,13 @@ PtyProcess PtyProcess::run_program(std::string path, std::vector<std::string> ar
     ::execv(path.c_str(), argv.data());
     ::_exit(127);
   });
-  PtyProcess process(pid, master, options.columns);
+  PtyProcess process(pid, master, options);
   process.initial_state_ = initial;
   return process;
 }
 
-PtyProcess::PtyProcess(pid_t pid, int master, unsigned short columns)
-    : pid_(pid), master_(master), screen_(columns) {}
+PtyProcess::PtyProcess(pid_t pid, int master, const PtyOptions& options)
+    : pid_(pid), master_(master), screen_(options.columns, options.rows) {}
 
 PtyProcess::PtyProcess(PtyProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
@@ -205,6 +205,7 @@ void PtyProcess::set_window_size(unsigned short columns, unsigned short rows) {
   winsize size{.ws_row = rows, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
   ::ioctl(master_, TIOCSWINSZ, &size);
   screen_.set_columns(columns);
+  screen_.set_height(rows);
 }
 
 termios PtyProcess::terminal_state() const {

@@ -73,7 +73,7 @@ class PtyProcess {
   pid_t pid() const { return pid_; }
 
  private:
-  PtyProcess(pid_t pid, int master, unsigned short columns);
+  PtyProcess(pid_t pid, int master, const PtyOptions& options);
   enum class ReadResult { Data, Timeout, Closed };
   ReadResult read_once(std::chrono::milliseconds timeout);
 

@@ -62,7 +62,7 @@ void VirtualScreen::feed(std::string_view bytes) {
       cursor_column_ = 0;
       ++i;
     } else if (byte == '\n') {
-      ++cursor_row_;
+      move_down(1);
       ++i;
     } else if (byte == '\b') {
       if (cursor_column_ > 0) --cursor_column_;
@@ -98,6 +98,7 @@ void VirtualScreen::set_columns(std::size_t columns) {
     if (cursor_row_ >= grid_.size()) cursor_row = rewrapped.size() + cursor_row_ - grid_.size();
     grid_ = std::move(rewrapped);
     cursor_row_ = cursor_row;
+    cursor_row_limit_ = std::max(cursor_row_, grid_.empty() ? 0 : grid_.size() - 1);
     cursor_column_ %= columns;
   }
   columns_ = columns;
@@ -107,7 +108,7 @@ void VirtualScreen::print(char32_t c) {
   const auto width = static_cast<std::size_t>(text::display_width(c));
   if (width == 0) return;
   if (cursor_column_ + width > columns_) {  // automatic wrap at the right margin
-    ++cursor_row_;
+    move_down(1);
     cursor_column_ = 0;
   }
   std::vector<Cell>& cells = row(cursor_row_);
@@ -123,10 +124,10 @@ void VirtualScreen::control_sequence(std::string_view parameters, char final_byt
   const std::size_t count = first_number(parameters, 1);
   switch (final_byte) {
     case 'A':
-      cursor_row_ -= std::min(count, cursor_row_);
+      cursor_row_ = std::max(top(), cursor_row_ - std::min(count, cursor_row_));
       break;
     case 'B':
-      cursor_row_ += count;
+      cursor_row_ = std::min(cursor_row_ + count, top() + height_ - 1);
       break;
     case 'C':
       cursor_column_ = std::min(cursor_column_ + count, columns_ - 1);
@@ -147,6 +148,11 @@ void VirtualScreen::control_sequence(std::string_view parameters, char final_byt
     default:
       break;  // colours and anything a prompt does not use
   }
+}
+
+void VirtualScreen::move_down(std::size_t rows) {
+  cursor_row_ += rows;
+  cursor_row_limit_ = std::max(cursor_row_limit_, cursor_row_);
 }
 
 std::vector<VirtualScreen::Cell>& VirtualScreen::row(std::size_t index) {

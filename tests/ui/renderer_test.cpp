@@ -19,6 +19,8 @@ Frame text_frame(std::vector<std::string> lines, std::optional<CursorPosition> c
   return frame;
 }
 
+platform::TerminalSize width(int columns) { return {.columns = columns, .rows = 100}; }
+
 constexpr Capabilities full{.colour = true, .cursor_movement = true};
 constexpr Capabilities dumb{.colour = false, .cursor_movement = false};
 
@@ -29,9 +31,9 @@ TEST(Renderer, EachFrameReplacesTheLastOneEvenWhenRowsWrap) {
   // A growing, then shrinking frame whose first line wraps over several rows.
   for (const std::string_view typed :
        {"ab", "abcdefghijklmnop", "abcdefghijklmnopqrstuvwxyz", "a"}) {
-    screen.feed(renderer.draw(text_frame({"? Name: " + std::string(typed), "hint"}), 12));
+    screen.feed(renderer.draw(text_frame({"? Name: " + std::string(typed), "hint"}), width(12)));
   }
-  screen.feed(renderer.finish(text_frame({"? Name: a"}), 12));
+  screen.feed(renderer.finish(text_frame({"? Name: a"}), width(12)));
   EXPECT_EQ(screen.rows(), (std::vector<std::string>{"before", "? Name: a"}));
 }
 
@@ -50,7 +52,7 @@ TEST(Renderer, PutsTheCursorInsideAWrappedLineWithWideCharacters) {
     Renderer renderer(full);
     screen.feed(renderer.draw(
         text_frame({"? 山田太郎山田", "below"}, CursorPosition{.line = 0, .cells = c.cursor_cells}),
-        10));
+        width(10)));
     screen.feed("X");
     EXPECT_EQ(screen.rows(), c.rows_after_typing_x) << c.cursor_cells;
   }
@@ -62,15 +64,15 @@ TEST(Renderer, TruncatedLinesKeepOneRowAndEndInAnEllipsis) {
   Frame frame = text_frame({"? q"});
   frame.lines.push_back(
       Line{.spans = {Span{"Download invoices for a year"}}, .overflow = Overflow::Truncate});
-  screen.feed(renderer.draw(frame, 10));
+  screen.feed(renderer.draw(frame, width(10)));
   EXPECT_EQ(screen.rows(), (std::vector<std::string>{"? q", "Download…"}));
 }
 
 TEST(Renderer, ColourIsLeftOutWhenNotWanted) {
   const Frame frame{.lines = {Line{.spans = {Span{"error", Style::Error}}}}, .cursor = {}};
-  EXPECT_NE(Renderer(full).draw(frame, 80).find("\x1b[31m"), std::string::npos);
+  EXPECT_NE(Renderer(full).draw(frame, width(80)).find("\x1b[31m"), std::string::npos);
   const Capabilities no_colour{.colour = false, .cursor_movement = true};
-  EXPECT_EQ(Renderer(no_colour).draw(frame, 80).find("m"), std::string::npos);
+  EXPECT_EQ(Renderer(no_colour).draw(frame, width(80)).find("m"), std::string::npos);
 }
 
 TEST(Renderer, DumbTerminalRedrawsTheCursorRowInPlaceWithoutEscapes) {
@@ -79,9 +81,9 @@ TEST(Renderer, DumbTerminalRedrawsTheCursorRowInPlaceWithoutEscapes) {
   std::string bytes;
   for (const std::string_view typed : {"20", "2024", "2"}) {
     const std::string line = "? Calendar year: " + std::string(typed);
-    bytes += renderer.draw(text_frame({line}, CursorPosition{0, line.size()}), 80);
+    bytes += renderer.draw(text_frame({line}, CursorPosition{0, line.size()}), width(80));
   }
-  bytes += renderer.finish(text_frame({"? Calendar year: 2"}), 80);
+  bytes += renderer.finish(text_frame({"? Calendar year: 2"}), width(80));
   screen.feed(bytes);
   EXPECT_EQ(bytes.find('\x1b'), std::string::npos);
   EXPECT_EQ(screen.rows(), (std::vector<std::string>{"? Calendar year: 2"}));
@@ -90,8 +92,10 @@ TEST(Renderer, DumbTerminalRedrawsTheCursorRowInPlaceWithoutEscapes) {
 TEST(Renderer, DumbTerminalPrintsAChangedListAnewBelow) {
   VirtualScreen screen(80);
   Renderer renderer(dumb);
-  screen.feed(renderer.draw(text_frame({"? Pick", "> one", "  two"}, CursorPosition{0, 7}), 80));
-  screen.feed(renderer.draw(text_frame({"? Pick", "  one", "> two"}, CursorPosition{0, 7}), 80));
+  screen.feed(
+      renderer.draw(text_frame({"? Pick", "> one", "  two"}, CursorPosition{0, 7}), width(80)));
+  screen.feed(
+      renderer.draw(text_frame({"? Pick", "  one", "> two"}, CursorPosition{0, 7}), width(80)));
   const std::vector<std::string> rows = screen.rows();
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[3], "? Pick");

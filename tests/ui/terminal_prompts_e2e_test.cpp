@@ -218,6 +218,22 @@ TEST(MenuChoice, NarrowTerminalWithLongLabelsLeavesNoCopiesBehind) {
   expect_terminal_restored(process);
 }
 
+TEST(MenuChoice, TerminalLowerThanTheListLeavesNoCopiesBehind) {
+  PtyOptions options;
+  options.rows = 5;
+  PtyProcess process = PtyProcess::run_function(choose_from_menu, options);
+  ASSERT_TRUE(process.wait_for_text("? What would you like to do?"));
+  process.send(NamedKey::Down);
+  process.send("e");
+  process.send(NamedKey::Backspace);
+  process.send(NamedKey::Up);
+  process.send(NamedKey::Enter);
+  EXPECT_EQ(result_of(process), "Exit");
+  EXPECT_EQ(process.screen().count("What would you like to do?"), 1u) << process.screen().text();
+  EXPECT_EQ(process.screen().count("Download"), 0u) << process.screen().text();
+  expect_terminal_restored(process);
+}
+
 TEST(CredentialsPrompt, NarrowingTheTerminalLeavesNoCopiesBehind) {
   PtyOptions options;
   options.columns = 40;

@@ -59,10 +59,12 @@ bool input_is_terminal() { return ::isatty(input_fd) == 1; }
 
 bool error_output_is_terminal() { return ::isatty(output_fd) == 1; }
 
-std::optional<int> terminal_columns() {
+std::optional<TerminalSize> terminal_size() {
   winsize size{};
-  if (::ioctl(output_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
-  return static_cast<int>(size.ws_col);
+  if (::ioctl(output_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return std::nullopt;
+  }
+  return TerminalSize{.columns = size.ws_col, .rows = size.ws_row};
 }
 
 std::expected<void, std::error_code> write_to_terminal(std::string_view bytes) {

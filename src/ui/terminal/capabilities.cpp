@@ -8,7 +8,7 @@
 namespace tavrell_downloader::ui::terminal {
 namespace {
 
-constexpr int fallback_columns = 80;
+constexpr platform::TerminalSize fallback_size{.columns = 80, .rows = 24};
 
 std::string_view environment(const char* name) {
   const char* value = std::getenv(name);
@@ -22,6 +22,6 @@ Capabilities error_output_capabilities() {
   return Capabilities{.colour = !dumb && environment("NO_COLOR").empty(), .cursor_movement = !dumb};
 }
 
-int current_columns() { return platform::terminal_columns().value_or(fallback_columns); }
+platform::TerminalSize current_size() { return platform::terminal_size().value_or(fallback_size); }
 
 }  // namespace tavrell_downloader::ui::terminal

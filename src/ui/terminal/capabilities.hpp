@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/terminal.hpp"
+
 namespace tavrell_downloader::ui::terminal {
 
 // What the drawing may use on the user's terminal.
@@ -13,7 +15,7 @@ struct Capabilities {
 // colour and every cursor movement, leaving plain text and carriage returns.
 Capabilities error_output_capabilities();
 
-// The width of the terminal behind standard error now; 80 when it cannot be told.
-int current_columns();
+// The size of the terminal behind standard error now; 80 by 24 when it cannot be told.
+platform::TerminalSize current_size();
 
 }  // namespace tavrell_downloader::ui::terminal

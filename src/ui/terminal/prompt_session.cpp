@@ -41,11 +41,11 @@ std::expected<Key, PromptError> PromptSession::read_key() {
 }
 
 std::expected<void, PromptError> PromptSession::draw(const Frame& frame) {
-  return write(renderer_.draw(frame, current_columns()));
+  return write(renderer_.draw(frame, current_size()));
 }
 
 std::expected<void, PromptError> PromptSession::finish(const Frame& record) {
-  return write(renderer_.finish(record, current_columns()));
+  return write(renderer_.finish(record, current_size()));
 }
 
 }  // namespace tavrell_downloader::ui::terminal

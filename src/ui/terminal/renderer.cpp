@@ -34,6 +34,18 @@ Screenful lay_out_frame(const Frame& frame, int columns, bool colour) {
   return result;
 }
 
+// Rows above the top of the screen cannot be reached again, so a frame keeps to the
+// screen's height: the rows from its top, or those ending at the cursor when it is lower.
+void fit_to_height(Screenful& screen, int height) {
+  const auto max_rows = static_cast<std::size_t>(std::max(height, 1));
+  if (screen.rows.size() <= max_rows) return;
+  const std::size_t first = screen.cursor_row < max_rows ? 0 : screen.cursor_row + 1 - max_rows;
+  screen.rows.erase(screen.rows.begin() + static_cast<std::ptrdiff_t>(first + max_rows),
+                    screen.rows.end());
+  screen.rows.erase(screen.rows.begin(), screen.rows.begin() + static_cast<std::ptrdiff_t>(first));
+  screen.cursor_row -= first;
+}
+
 std::size_t rows_taken(std::size_t cells, std::size_t columns) {
   return std::max<std::size_t>(1, (cells + columns - 1) / columns);
 }
@@ -49,8 +61,10 @@ std::string join_rows(const std::vector<Row>& rows, bool plain) {
 
 }  // namespace
 
-std::string Renderer::draw(const Frame& frame, int columns) {
+std::string Renderer::draw(const Frame& frame, platform::TerminalSize size) {
+  const int columns = size.columns;
   Screenful screen = lay_out_frame(frame, columns, capabilities_.colour);
+  if (capabilities_.cursor_movement) fit_to_height(screen, size.rows);
   std::string out = capabilities_.cursor_movement
                         ? draw_moving(screen.rows, screen.cursor_row, screen.cursor_cell, columns)
                         : draw_dumb(screen.rows, screen.cursor_row, screen.cursor_cell);
@@ -61,20 +75,20 @@ std::string Renderer::draw(const Frame& frame, int columns) {
   return out;
 }
 
-std::string Renderer::finish(const Frame& record, int columns) {
+std::string Renderer::finish(const Frame& record, platform::TerminalSize size) {
   Frame final_frame = record;
   final_frame.cursor.reset();
-  std::string out = draw(final_frame, columns);
+  std::string out = draw(final_frame, size);
   out += "\r\n";
   forget();
   return out;
 }
 
-std::string Renderer::clear(int columns) {
+std::string Renderer::clear(platform::TerminalSize size) {
   if (!drawn_) return {};
   std::string out;
   if (capabilities_.cursor_movement) {
-    out = back_to_top(columns) + "\x1b[J";
+    out = back_to_top(size.columns) + "\x1b[J";
   } else {
     out = "\r" + std::string(previous_.empty() ? 0 : previous_.back().cells, ' ') + "\r";
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal.hpp"
 #include "ui/terminal/capabilities.hpp"
 #include "ui/terminal/frame.hpp"
 #include "ui/terminal/layout.hpp"
@@ -16,18 +17,19 @@ namespace tavrell_downloader::ui::terminal {
 //
 // Every row is kept one cell short of the terminal's width: the terminal then never wraps
 // a row by itself, so the number of rows to go back up is always known and a narrow
-// terminal does not leave copies of a frame behind.
+// terminal does not leave copies of a frame behind. For the same reason a frame never
+// takes more rows than the terminal has: the rows around the cursor are kept.
 class Renderer {
  public:
   explicit Renderer(Capabilities capabilities) : capabilities_(capabilities) {}
 
-  std::string draw(const Frame& frame, int columns);
+  std::string draw(const Frame& frame, platform::TerminalSize size);
 
   // Replaces the frame with `record` for good and moves to the line below it.
-  std::string finish(const Frame& record, int columns);
+  std::string finish(const Frame& record, platform::TerminalSize size);
 
   // Removes the frame from the screen. Without cursor movement only its last row can go.
-  std::string clear(int columns);
+  std::string clear(platform::TerminalSize size);
 
  private:
   std::string draw_moving(const std::vector<Row>& rows, std::size_t cursor_row,
