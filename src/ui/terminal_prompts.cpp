@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/terminal.hpp"
 #include "ui/parse_year.hpp"
 #include "ui/terminal/confirm_prompt.hpp"
 #include "ui/terminal/prompt_session.hpp"
@@ -68,7 +69,8 @@ PromptResult<credentials::Credentials> TerminalPrompts::credentials() {
 }
 
 PromptResult<bool> TerminalPrompts::session_only(std::string_view read_error_message) {
-  fmt::print(stderr, "{}\n", read_error_message);
+  // A failed write shows up at once in the prompt that follows, which writes there too.
+  (void)platform::write_to_terminal(fmt::format("{}\n", read_error_message));
   return confirm("Log in for this session without saving login details?", true);
 }
 
