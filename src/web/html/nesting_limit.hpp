@@ -12,9 +12,9 @@ namespace tavrell_downloader::web::html {
 inline constexpr std::size_t max_nesting_depth = 2048;
 
 // The length of the longest prefix of `html` that opens at most `max_nesting_depth`
-// elements at once, estimated by a linear scan of its tags. The estimate never falls
-// below the depth the parser builds for misnested markup: an end tag only closes what it
-// certainly closes.
+// elements at once, estimated by a linear scan of its tags. The estimate leans deep: an end
+// tag only closes what the parser certainly closes too, so that misnested markup does not
+// hide depth from it.
 std::size_t nesting_limited_length(std::string_view html);
 
 }  // namespace tavrell_downloader::web::html
