@@ -309,6 +309,18 @@ TEST(VendorClientFailures, TimeoutsResetsAndTruncationsBecomeVendorErrors) {
   }
 }
 
+TEST(VendorClientFailures, OneDeadlineCoversEveryRedirectHop) {
+  TestPortal portal(one_customer());
+  portal.faults().add("/", Fault{.redirect = Redirect::chain(4)}, Trigger::only(1));
+  // Each hop alone is well within the deadline; together they are not.
+  portal.faults().add("/__hop", Fault{.head_delay = 250ms});
+  auto settings = settings_for(portal);
+  settings.total_timeout = 600ms;
+  const auto page = get_page(client_for(portal.base_url(), settings), "/");
+  ASSERT_FALSE(page);
+  EXPECT_EQ(page.error().variant(), VendorError::Variant::Timeout);
+}
+
 TEST(VendorClientFailures, RefusedConnectionIsANetworkError) {
   std::string base_url;
   {
