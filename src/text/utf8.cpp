@@ -83,6 +83,16 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string to_valid_utf8(std::string_view text) {
+  if (is_valid_utf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t position = 0; position < text.size();) {
+    append_utf8(out, decode_next(text, position));
+  }
+  return out;
+}
+
 std::size_t count_scalar_values(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t position = 0; position < text.size(); ++count) {

@@ -21,6 +21,10 @@ void append_utf8(std::string& out, char32_t scalar_value);
 
 bool is_valid_utf8(std::string_view text);
 
+// `text` with every maximal ill-formed subsequence replaced by U+FFFD (the WHATWG "UTF-8
+// decode without BOM"; a leading BOM is kept). Valid text comes back unchanged.
+std::string to_valid_utf8(std::string_view text);
+
 std::size_t count_scalar_values(std::string_view text);
 
 // U+0000 to U+001F and U+007F to U+009F.

@@ -80,6 +80,13 @@ TEST(Utf8, ValidityAndCounting) {
   EXPECT_EQ(count_scalar_values("a\u00e4\u2026\U0001F600"), 4u);
 }
 
+TEST(ToValidUtf8, ReplacesOnlyIllFormedSequences) {
+  EXPECT_EQ(to_valid_utf8("Rechnung \u00e4\U0001F600"), "Rechnung \u00e4\U0001F600");
+  EXPECT_EQ(to_valid_utf8("\uFEFFbom kept"), "\uFEFFbom kept");
+  EXPECT_EQ(to_valid_utf8("a\xff" "b\xe2\x82"), "a\uFFFDb\uFFFD");
+  EXPECT_EQ(to_valid_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");
+}
+
 TEST(AppendUtf8, RoundTripsEveryEncodingLength) {
   for (char32_t c : {U'\u0041', U'\u00e4', U'\u2026', U'\U0001F600', U'\U0010FFFF'}) {
     std::string encoded;

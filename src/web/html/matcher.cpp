@@ -1,0 +1,131 @@
+#include "web/html/matcher.hpp"
+
+#include "web/ascii.hpp"
+
+namespace tavrell_downloader::web::html {
+namespace {
+
+constexpr std::uint8_t unknown = 0;
+constexpr std::uint8_t no = 1;
+constexpr std::uint8_t yes = 2;
+
+bool names_equal(std::string_view a, std::string_view b, bool ignore_case) {
+  return ignore_case ? ascii_equal_ignoring_case(a, b) : a == b;
+}
+
+bool has_class(std::string_view classes, std::string_view name, bool ignore_case) {
+  std::size_t position = 0;
+  while (position < classes.size()) {
+    while (position < classes.size() && is_ascii_whitespace(classes[position])) ++position;
+    std::size_t end = position;
+    while (end < classes.size() && !is_ascii_whitespace(classes[end])) ++end;
+    if (end > position && names_equal(classes.substr(position, end - position), name, ignore_case)) {
+      return true;
+    }
+    position = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Matcher::matches(const SelectorList& list, NodeIndex element) {
+  for (const ComplexSelector& complex : list) {
+    if (matches_up_to(complex, complex.compounds.size() - 1, element)) return true;
+  }
+  return false;
+}
+
+bool Matcher::matches_up_to(const ComplexSelector& complex, std::size_t last, NodeIndex element) {
+  if (!matches_compound(complex.compounds[last], element)) return false;
+  if (last == 0) return true;
+  const Node& node = tree_.nodes[element];
+  const std::size_t previous = last - 1;
+  switch (complex.combinators[previous]) {
+    case Combinator::Child:
+      return node.parent != no_node && matches_remembered(complex, previous, node.parent);
+    case Combinator::Descendant:
+      return node.parent != no_node && matches_along(complex, previous, node.parent, Relation::Ancestor);
+    case Combinator::NextSibling:
+      return node.previous_element_sibling != no_node &&
+             matches_remembered(complex, previous, node.previous_element_sibling);
+    case Combinator::SubsequentSibling:
+      return node.previous_element_sibling != no_node &&
+             matches_along(complex, previous, node.previous_element_sibling, Relation::PreviousSibling);
+  }
+  return false;
+}
+
+bool Matcher::matches_remembered(const ComplexSelector& complex, std::size_t index, NodeIndex element) {
+  std::vector<std::uint8_t>& known = memo(complex.compounds[index], Relation::Self);
+  if (known[element] == unknown) known[element] = matches_up_to(complex, index, element) ? yes : no;
+  return known[element] == yes;
+}
+
+bool Matcher::matches_along(const ComplexSelector& complex, std::size_t index, NodeIndex start,
+                            Relation relation) {
+  // The answer for a node holds for the node itself and everything further along its chain,
+  // so one walk fills in every node it passes.
+  std::vector<std::uint8_t>& known = memo(complex.compounds[index], relation);
+  std::vector<NodeIndex> passed;
+  bool found = false;
+  for (NodeIndex node = start; node != no_node;
+       node = relation == Relation::Ancestor ? tree_.nodes[node].parent
+                                             : tree_.nodes[node].previous_element_sibling) {
+    if (known[node] != unknown) {
+      found = known[node] == yes;
+      break;
+    }
+    passed.push_back(node);
+    if (matches_remembered(complex, index, node)) {
+      found = true;
+      break;
+    }
+  }
+  for (const NodeIndex node : passed) known[node] = found ? yes : no;
+  return found;
+}
+
+bool Matcher::matches_compound(const CompoundSelector& compound, NodeIndex element) {
+  if (!compound.type.empty() && tree_.nodes[element].tag_name != compound.type) return false;
+  for (const SimpleSelector& condition : compound.conditions) {
+    if (!matches_condition(condition, element)) return false;
+  }
+  return true;
+}
+
+bool Matcher::matches_condition(const SimpleSelector& condition, NodeIndex element) {
+  using Kind = SimpleSelector::Kind;
+  switch (condition.kind) {
+    case Kind::Id: {
+      const auto id = find_attribute(tree_, element, "id");
+      return id && names_equal(*id, condition.name, tree_.quirks_mode);
+    }
+    case Kind::Class: {
+      const auto classes = find_attribute(tree_, element, "class");
+      return classes && has_class(*classes, condition.name, tree_.quirks_mode);
+    }
+    case Kind::AttributePresent:
+      return find_attribute(tree_, element, condition.name).has_value();
+    case Kind::AttributeEquals: {
+      const auto value = find_attribute(tree_, element, condition.name);
+      return value && names_equal(*value, condition.value, condition.ignore_case);
+    }
+    case Kind::Not:
+      return !matches(condition.list, element);
+    case Kind::Scope:
+      return element == scope_;
+  }
+  return false;
+}
+
+std::vector<std::uint8_t>& Matcher::memo(const CompoundSelector& compound, Relation relation) {
+  Memo& memo = memos_[&compound];
+  std::vector<std::uint8_t>& known = relation == Relation::Self       ? memo.self
+                                     : relation == Relation::Ancestor ? memo.ancestor
+                                                                      : memo.previous_sibling;
+  if (known.empty()) known.assign(tree_.nodes.size(), unknown);
+  return known;
+}
+
+}  // namespace tavrell_downloader::web::html

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "web/html/compiled_selector.hpp"
+#include "web/html/tree.hpp"
+
+namespace tavrell_downloader::web::html {
+
+// Matches compiled selectors against the elements of one tree, right to left. Every
+// partial result is remembered per compound and element, and so is the answer to "does an
+// earlier sibling or an ancestor match this part", so that a query costs at most the number
+// of elements times the number of compounds however the combinators chain.
+class Matcher {
+ public:
+  Matcher(const Tree& tree, NodeIndex scope) : tree_(tree), scope_(scope) {}
+
+  bool matches(const SelectorList& list, NodeIndex element);
+
+ private:
+  enum class Relation { Self, Ancestor, PreviousSibling };
+  struct Memo {
+    std::vector<std::uint8_t> self, ancestor, previous_sibling;  // 0 unknown, 1 no, 2 yes
+  };
+
+  // Whether compounds[0..last] match with compounds[last] at `element`.
+  bool matches_up_to(const ComplexSelector& complex, std::size_t last, NodeIndex element);
+  bool matches_remembered(const ComplexSelector& complex, std::size_t index, NodeIndex element);
+  // Whether compounds[0..index] match at `start` or at one of the nodes reached from it
+  // through `relation` (ancestors or previous siblings).
+  bool matches_along(const ComplexSelector& complex, std::size_t index, NodeIndex start,
+                     Relation relation);
+  bool matches_compound(const CompoundSelector& compound, NodeIndex element);
+  bool matches_condition(const SimpleSelector& condition, NodeIndex element);
+  std::vector<std::uint8_t>& memo(const CompoundSelector& compound, Relation relation);
+
+  const Tree& tree_;
+  NodeIndex scope_;
+  std::unordered_map<const CompoundSelector*, Memo> memos_;
+};
+
+}  // namespace tavrell_downloader::web::html

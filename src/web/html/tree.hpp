@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrell_downloader::web::html {
+
+// A parsed page flattened into document order, so that a subtree is a range of indices
+// and no walk over the page needs recursion.
+struct Attribute {
+  std::string_view name;  // lower case
+  std::string_view value;
+};
+
+using NodeIndex = std::uint32_t;
+inline constexpr NodeIndex no_node = std::numeric_limits<NodeIndex>::max();
+
+struct Node {
+  bool is_element = false;
+  NodeIndex parent = no_node;
+  NodeIndex previous_element_sibling = no_node;  // elements only
+  NodeIndex end = 0;                             // one past the last node of the subtree
+  std::string_view tag_name;                     // elements: lower case
+  std::string_view text;                         // text nodes
+  std::uint32_t first_attribute = 0;
+  std::uint32_t attribute_count = 0;
+};
+
+struct Tree {
+  std::vector<Node> nodes;  // nodes[0] is the root element
+  std::vector<Attribute> attributes;
+  std::deque<std::string> owned_names;  // names the parser does not know, lower-cased
+  bool quirks_mode = false;
+};
+
+}  // namespace tavrell_downloader::web::html
+
+namespace tavrell_downloader::web::html {
+
+// The value of an element's attribute; names compare ASCII case-insensitively.
+std::optional<std::string_view> find_attribute(const Tree& tree, NodeIndex element, std::string_view name);
+
+}  // namespace tavrell_downloader::web::html

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace tavrell_downloader::web::http {
+
+// Why an exchange with a server failed below the level of HTTP status codes.
+class TransportError {
+ public:
+  enum class Kind {
+    // The HTTP library could not be set up.
+    Initialization,
+    // The total deadline or the connect timeout passed.
+    Timeout,
+    // The redirect policy refused a redirect, or its target could not be read.
+    RedirectRefused,
+    // Anything else: name resolution, refused connections, TLS failures, broken or
+    // truncated transfers, requests this client will not send.
+    Network,
+  };
+
+  TransportError(Kind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}
+
+  Kind kind() const { return kind_; }
+
+  // What the HTTP library said, for diagnostics; never meant for users.
+  const std::string& detail() const { return detail_; }
+
+ private:
+  Kind kind_;
+  std::string detail_;
+};
+
+}  // namespace tavrell_downloader::web::http

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "portal/faults.hpp"
+#include "portal/stop_signal.hpp"
+
+namespace tavrell_downloader::test_portal {
+
+// A response body that is produced piece by piece: any byte range on demand.
+struct BodySource {
+  std::uint64_t size = 0;
+  std::function<void(std::uint64_t offset, std::span<char> out)> read;
+
+  static BodySource text(std::string text);
+};
+
+// How the body travels: piece size, pauses, transfer coding and an early end.
+struct Delivery {
+  std::size_t chunk_size = 64 * 1024;
+  std::chrono::milliseconds chunk_delay{0};
+  bool chunked_encoding = false;
+  std::optional<BodyCut> cut;
+  // Called before the connection is cut with BodyCut::Reset.
+  std::function<void()> arm_reset;
+
+  static Delivery from(const Fault& fault);
+};
+
+// Hands the body to the response as a content provider: nothing beyond one piece is ever
+// held in memory.
+void deliver(httplib::Response& response, const std::string& content_type, BodySource body, Delivery delivery,
+             StopSignal& stop);
+
+}  // namespace tavrell_downloader::test_portal

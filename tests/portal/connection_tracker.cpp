@@ -1,0 +1,26 @@
+#include "portal/connection_tracker.hpp"
+
+namespace tavrell_downloader::test_portal {
+namespace {
+
+thread_local std::size_t current_id = 0;
+
+}  // namespace
+
+ConnectionTracker::ConnectionTracker(std::size_t threads, std::atomic<std::size_t>& accepted)
+    : pool_(threads), accepted_(accepted) {}
+
+void ConnectionTracker::enqueue(std::function<void()> task) {
+  const std::size_t id = ++accepted_;
+  pool_.enqueue([id, task = std::move(task)] {
+    current_id = id;
+    task();
+    current_id = 0;
+  });
+}
+
+void ConnectionTracker::shutdown() { pool_.shutdown(); }
+
+std::size_t ConnectionTracker::current_connection_id() { return current_id; }
+
+}  // namespace tavrell_downloader::test_portal

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <cstddef>
+
+namespace tavrell_downloader::test_portal {
+
+// The server's task queue: every accepted connection becomes one task, so wrapping the queue
+// counts connections and gives each a stable id, visible to the handlers that run on the
+// connection's worker thread.
+class ConnectionTracker : public httplib::TaskQueue {
+ public:
+  ConnectionTracker(std::size_t threads, std::atomic<std::size_t>& accepted);
+
+  void enqueue(std::function<void()> task) override;
+  void shutdown() override;
+
+  // The id of the connection served by the calling thread; 0 outside a connection.
+  static std::size_t current_connection_id();
+
+ private:
+  httplib::ThreadPool pool_;
+  std::atomic<std::size_t>& accepted_;
+};
+
+}  // namespace tavrell_downloader::test_portal

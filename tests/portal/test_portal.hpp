@@ -1,0 +1,107 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "portal/faults.hpp"
+#include "portal/model.hpp"
+#include "portal/request_log.hpp"
+#include "portal/sessions.hpp"
+#include "portal/stop_signal.hpp"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+// An independent double of the print shop's customer portal on loopback, over HTTP or HTTPS:
+// sign-in, order overview, order detail pages and invoice PDFs from an in-memory Model, with
+// fault switches and a log of every request and connection.
+namespace tavrell_downloader::test_portal {
+
+enum class ServerCertificate {
+  TestCa,     // signed by ca_file(): trusted by tests that add that CA
+  Untrusted,  // self-signed, trusted by nobody
+};
+
+struct PortalOptions {
+  bool https = false;
+  std::string host = "127.0.0.1";  // the address to listen on
+  int port = 0;                    // 0: any free port
+  ServerCertificate certificate = ServerCertificate::TestCa;
+  std::size_t threads = 16;        // connections served at the same time
+  int keep_alive_seconds = 5;      // how long an idle connection is kept open
+};
+
+class TestPortal {
+ public:
+  // Starts listening before it returns; throws std::runtime_error when it cannot.
+  explicit TestPortal(Model model, PortalOptions options = {});
+  // Stops at once: delays are cut short and idle connections closed.
+  ~TestPortal();
+  TestPortal(const TestPortal&) = delete;
+  TestPortal& operator=(const TestPortal&) = delete;
+
+  // "https://localhost:PORT/" over HTTPS (the certificate's name), "http://127.0.0.1:PORT/"
+  // over HTTP; the port is left out when it is the scheme's default.
+  std::string base_url() const;
+  // The same server under its other name ("127.0.0.1" for "localhost" and back).
+  std::string other_host_base_url() const;
+  int port() const { return port_; }
+  bool https() const { return options_.https; }
+
+  static std::string ca_file();              // the test CA that signed the server certificate
+  static std::string untrusted_cert_file();  // the self-signed certificate nobody trusts
+
+  Faults& faults() { return faults_; }
+
+  Model model() const;
+  void modify_model(const std::function<void(Model&)>& change);
+
+  // Forgets every session, as if the portal had been restarted.
+  void expire_sessions() { sessions_.forget_all(); }
+
+  std::vector<RecordedRequest> requests() const { return log_.snapshot(); }
+  std::vector<RecordedRequest> requests_to(std::string_view path) const;
+  // Connections accepted since the start or the last clear_log().
+  std::size_t connection_count() const { return connections_.load(); }
+  void clear_log();
+
+ private:
+  struct Reply;
+
+  void handle(const httplib::Request& request, httplib::Response& response);
+  Reply route(const httplib::Request& request, const std::string& session, httplib::Response& response);
+  std::pair<std::string, std::string> set_cookie(const std::string& session) const;
+  Reply start_page(const std::string& session);
+  Reply sign_in_form(const httplib::Request& request, std::string session, httplib::Response& response);
+  Reply account_page(const httplib::Request& request, const std::string& session);
+  Reply detail_page(const httplib::Request& request, const std::string& session);
+  Reply invoice(const httplib::Request& request, const std::string& session);
+  Reply hop(const httplib::Request& request);
+  std::string redirect_location(const Redirect& redirect, const std::string& target) const;
+  void send(const httplib::Request& request, httplib::Response& response, Reply reply, const Fault& fault);
+  void record(const httplib::Request& request);
+
+  PortalOptions options_;
+  mutable std::mutex model_mutex_;
+  Model model_;
+  Faults faults_;
+  Sessions sessions_;
+  RequestLog log_;
+  std::atomic<std::size_t> connections_{0};
+  StopSignal stop_;
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+  std::thread listener_;
+};
+
+}  // namespace tavrell_downloader::test_portal

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "web/html/document.hpp"
+#include "web/html/nesting_limit.hpp"
+#include "web/html/select.hpp"
+#include "web/html/text.hpp"
+
+namespace tavrell_downloader::web::html {
+namespace {
+
+Element first(const Document& document, std::string_view selector) {
+  const auto found = select_first(document, *Selector::compile(selector));
+  EXPECT_TRUE(found.has_value()) << selector;
+  return found.value_or(document.root());
+}
+
+std::string repeat(std::string_view unit, std::size_t times) {
+  std::string out;
+  out.reserve(unit.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+TEST(HtmlDocument, ElementsExposeNamesAttributesAndRelatives) {
+  const Document document = Document::parse(
+      "<!DOCTYPE html><DIV ID=outer Data-X='1 &amp; 2'>a<Custom-Tag id=c>b</Custom-Tag>"
+      "<!-- note --><p>c</p></DIV>");
+  const Element outer = first(document, "#outer");
+  EXPECT_EQ(document.root().tag_name(), "html");
+  EXPECT_FALSE(document.root().parent().has_value());
+  EXPECT_EQ(outer.tag_name(), "div");
+  EXPECT_EQ(outer.attribute("data-x"), "1 & 2");
+  EXPECT_EQ(outer.attribute("DATA-X"), "1 & 2");
+  EXPECT_FALSE(outer.attribute("title").has_value());
+  EXPECT_EQ(outer.parent()->tag_name(), "body");
+
+  const std::vector<Element> children = outer.children();
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0].tag_name(), "custom-tag");
+  EXPECT_EQ(children[1].tag_name(), "p");
+  EXPECT_TRUE(children[0].parent() == outer);
+  EXPECT_TRUE(first(document, "custom-tag") == children[0]);
+  EXPECT_EQ(outer.text_nodes(), (std::vector<std::string_view>{"a", "b", "c"}));
+}
+
+TEST(HtmlDocument, ParsesAsAnHtml5Parser) {
+  // Implied elements, a table's foster-parented text, and template contents that belong to
+  // no page element.
+  const Document document = Document::parse(
+      "<table><tr><td id=cell>x</table><template><b id=t>hidden</b></template>"
+      "<p id=one>1<p id=two>2<![CDATA[not cdata in html]]>");
+  EXPECT_EQ(first(document, "#cell").parent()->tag_name(), "tr");
+  EXPECT_EQ(first(document, "tbody > tr > #cell").tag_name(), "td");
+  EXPECT_FALSE(select_first(document, *Selector::compile("#t")).has_value());
+  EXPECT_EQ(spaced_text(first(document, "#one")), "1");
+  EXPECT_EQ(spaced_text(first(document, "#two")), "2");
+}
+
+TEST(HtmlDocument, DocumentsMoveWithoutInvalidatingElements) {
+  Document document = Document::parse("<p id=a>text</p>");
+  const Element p = first(document, "p");
+  Document moved = std::move(document);
+  EXPECT_EQ(p.attribute("id"), "a");
+  EXPECT_EQ(concatenated_text(p), "text");
+  EXPECT_TRUE(first(moved, "p") == p);
+}
+
+TEST(HtmlDocument, AnyBytesParse) {
+  const std::string inputs[] = {
+      "",
+      std::string("\0\0<\0p>\0", 7),
+      "\xff\xfe<p id=a>\xc3(\xed\xa0\x80</p>",
+      "<",
+      "</",
+      "<!--",
+      "<p title='unterminated",
+      "<script>if (a<b) {",
+      "<svg><foreignObject><math><mi><table><td>",
+      repeat("<table><tr><td>", 300),
+      repeat("<b><div></b>", 300),
+  };
+  for (const std::string& input : inputs) {
+    const Document document = Document::parse(input);
+    EXPECT_EQ(document.root().tag_name(), "html");
+    for (const std::string_view text : document.root().text_nodes()) EXPECT_FALSE(text.data() == nullptr);
+  }
+}
+
+// A hostile page nests far deeper than any call stack could follow; the parser spends time
+// quadratic in the depth, so the page is cut where it goes too deep.
+TEST(HtmlDocument, DeepNestingIsCutAndWalkedWithoutRecursion) {
+  const std::string html = repeat("<div class=d>", 100'000) + "<span id=deep>x</span>";
+  const Document document = Document::parse(html);
+  const auto divs = select_all(document, *Selector::compile("div.d div.d"));
+  EXPECT_EQ(divs.size(), max_nesting_depth - 1);  // every div kept but the outermost
+  EXPECT_FALSE(select_first(document, *Selector::compile("#deep")).has_value());
+  EXPECT_EQ(concatenated_text(document.root()), "");
+  // Backtracking over every choice of ancestors would never end here.
+  const auto chained = select_all(document, *Selector::compile("div div div div div ~ div, div div div:not(p div) > div"));
+  EXPECT_EQ(chained.size(), max_nesting_depth - 3);  // from the fourth div on
+}
+
+TEST(HtmlDocument, NestingLimitCountsOnlyWhatStaysOpen) {
+  struct Case {
+    std::string name;
+    std::string html;
+    bool cut;
+  };
+  const std::size_t many = max_nesting_depth * 2;
+  const Case cases[] = {
+      {"closed elements", repeat("<div><span>x</span></div>", many), false},
+      {"unclosed paragraphs and list items", repeat("<p>x", many) + repeat("<ul><li>a<li>b</ul>", many), false},
+      {"unclosed table cells", "<table>" + repeat("<tr><td>a<td>b", many) + "</table>", false},
+      {"void and self-closing elements", repeat("<br><img src=x><input>", many), false},
+      {"tags inside comments, scripts and quotes",
+       repeat("<!-- <div> --><script>a<div>b</script><a title='<div>'>x</a>", many), false},
+      {"nested divs", repeat("<div>", many), true},
+      {"misnested formatting elements", repeat("<b><div></b>", many), true},
+      {"end tags of elements never opened", repeat("<div></span>", many), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nesting_limited_length(c.html) < c.html.size(), c.cut) << c.name;
+  }
+}
+
+TEST(HtmlText, CollapsesUnicodeWhitespace) {
+  const struct {
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"", ""},
+      {" \t\n ", ""},
+      {"  Sie   sind\nangemeldet ", "Sie sind angemeldet"},
+      {"Sie\u00a0sind\u00a0angemeldet", "Sie sind angemeldet"},
+      {"a\u2003\u3000\u2028\u0085b", "a b"},
+      {"a\u200bb", "a\u200bb"},  // zero width space is not White_Space
+      {"\xff a", "\uFFFD a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(collapse_whitespace(c.input), c.expected) << c.input;
+}
+
+TEST(HtmlText, JoinsTextNodesWithNothingOrWithASpace) {
+  const Document document = Document::parse(
+      "<div id=a>Bestell-<b>Nr.</b>:</div>"
+      "<div id=b>\n  Es konnten <i>leider</i>\n keine<br>Daten</div>"
+      "<div id=c><span>vorl\u00e4ufige&nbsp;Rechnung</span>  <span>aufrufen</span></div>");
+  const struct {
+    std::string selector;
+    std::string concatenated;
+    std::string spaced;
+  } cases[] = {
+      {"#a", "Bestell-Nr.:", "Bestell- Nr. :"},
+      {"#b", "Es konnten leider keineDaten", "Es konnten leider keine Daten"},
+      {"#c", "vorl\u00e4ufige Rechnung aufrufen", "vorl\u00e4ufige Rechnung aufrufen"},
+  };
+  for (const auto& c : cases) {
+    const Element element = first(document, c.selector);
+    EXPECT_EQ(concatenated_text(element), c.concatenated) << c.selector;
+    EXPECT_EQ(spaced_text(element), c.spaced) << c.selector;
+  }
+}
+
+}  // namespace
+}  // namespace tavrell_downloader::web::html
