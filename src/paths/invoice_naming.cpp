@@ -1,0 +1,85 @@
+#include "paths/app_paths.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "platform/directories.hpp"
+
+namespace tavrell_downloader::paths {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The longest file name that every common file system accepts, in bytes.
+constexpr std::size_t max_file_name_bytes = 255;
+constexpr std::string_view pdf_extension = ".pdf";
+
+std::string year_text(calendar::Date date) { return fmt::format("{}", static_cast<int>(date.year())); }
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
+
+bool is_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), is_ascii_digit);
+}
+
+// Digits, one hyphen, digits: the form of the portal's invoice numbers, and nothing that
+// could mean something to a file system.
+bool is_valid_invoice_number(std::string_view number) {
+  const auto hyphen = number.find('-');
+  if (hyphen == std::string_view::npos) return false;
+  return is_digits(number.substr(0, hyphen)) && is_digits(number.substr(hyphen + 1));
+}
+
+std::string escape_invoice_id(std::string_view id) {
+  std::string escaped;
+  for (const char c : id) {
+    if (is_ascii_lower(c) || is_ascii_digit(c) || c == '-') {
+      escaped.push_back(c);
+    } else {
+      escaped += fmt::format("~{:02X}", static_cast<unsigned char>(c));
+    }
+  }
+  return escaped;
+}
+
+fs::path relative_path(calendar::Date order_date, const std::string& file_name) {
+  return fs::path{year_text(order_date)} / file_name;
+}
+
+}  // namespace
+
+std::expected<fs::path, PathError> AppPaths::prepare_invoice_year_directory(calendar::Date order_date) const {
+  fs::path directory = invoice_dir_ / year_text(order_date);
+  if (auto created = platform::create_directory_tree(directory); !created) {
+    return std::unexpected(PathError{PathError::Kind::CreateInvoiceDirectory, created.error()});
+  }
+  return directory;
+}
+
+std::expected<fs::path, PathError> AppPaths::numbered_invoice_relative_path(calendar::Date order_date,
+                                                                           std::string_view invoice_number) {
+  if (!is_valid_invoice_number(invoice_number)) {
+    return std::unexpected(PathError{PathError::Kind::InvalidInvoiceNumber});
+  }
+  std::string file_name =
+      fmt::format("{}_{}{}", calendar::format_iso_date(order_date), invoice_number, pdf_extension);
+  if (file_name.size() > max_file_name_bytes) {
+    return std::unexpected(PathError{PathError::Kind::InvoiceNumberTooLong});
+  }
+  return relative_path(order_date, file_name);
+}
+
+std::expected<fs::path, PathError> AppPaths::fallback_invoice_relative_path(calendar::Date order_date,
+                                                                           std::string_view invoice_id) {
+  if (invoice_id.empty()) return std::unexpected(PathError{PathError::Kind::EmptyInvoiceId});
+  const std::string stem =
+      fmt::format("{}_invoice-{}", calendar::format_iso_date(order_date), escape_invoice_id(invoice_id));
+  if (stem.size() + pdf_extension.size() > max_file_name_bytes) {
+    return std::unexpected(PathError{PathError::Kind::InvoiceIdTooLong});
+  }
+  return relative_path(order_date, stem + std::string{pdf_extension});
+}
+
+}  // namespace tavrell_downloader::paths

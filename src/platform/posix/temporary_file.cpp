@@ -1,0 +1,105 @@
+#include "platform/temporary_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "platform/directories.hpp"
+#include "platform/posix/last_error.hpp"
+#include "platform/posix/unique_fd.hpp"
+#include "platform/rename.hpp"
+
+namespace tavrell_downloader::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough attempts that only a folder full of our own leftovers, or an attacker who can
+// predict the generator, can exhaust them.
+constexpr int max_name_attempts = 100;
+
+std::string random_temporary_name() {
+  static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick{0, alphabet.size() - 1};
+  std::string name = ".tmp";
+  for (int i = 0; i < 6; ++i) name.push_back(alphabet[pick(generator)]);
+  return name;
+}
+
+fs::path parent_folder(const fs::path& path) {
+  fs::path parent = path.parent_path();
+  return parent.empty() ? fs::path{"."} : parent;
+}
+
+}  // namespace
+
+struct TemporaryFile::State {
+  fs::path path;
+  posix::UniqueFd fd;
+
+  ~State() {
+    if (path.empty()) return;  // published
+    fd = posix::UniqueFd{};
+    ::unlink(path.c_str());
+  }
+};
+
+TemporaryFile::TemporaryFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TemporaryFile::~TemporaryFile() = default;
+TemporaryFile::TemporaryFile(TemporaryFile&&) noexcept = default;
+TemporaryFile& TemporaryFile::operator=(TemporaryFile&&) noexcept = default;
+
+const fs::path& TemporaryFile::path() const { return state_->path; }
+
+std::expected<TemporaryFile, std::error_code> TemporaryFile::create_in(const fs::path& directory) {
+  for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
+    fs::path path = directory / random_temporary_name();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      auto state = std::make_unique<State>();
+      state->path = std::move(path);
+      state->fd = posix::UniqueFd{fd};
+      return TemporaryFile{std::move(state)};
+    }
+    if (errno != EEXIST) return std::unexpected(posix::last_error());
+  }
+  return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+std::expected<void, std::error_code> TemporaryFile::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(state_->fd.get(), bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(posix::last_error());
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destination, Replace replace) && {
+  // Taking the state makes this object empty; should a step fail, the state's destructor
+  // deletes the file on the way out.
+  std::unique_ptr<State> state = std::move(state_);
+  using enum PublishError::Step;
+
+  if (::fsync(state->fd.get()) != 0) return std::unexpected(PublishError{SyncFile, posix::last_error()});
+  // Some file systems (NFS) report a failed write-back only when the file is closed.
+  if (::close(state->fd.release()) != 0) return std::unexpected(PublishError{CloseFile, posix::last_error()});
+
+  auto moved = replace == Replace::Existing ? rename_replacing(state->path, destination)
+                                            : rename_without_replacing(state->path, destination);
+  if (!moved) return std::unexpected(PublishError{Rename, moved.error()});
+  state->path.clear();
+
+  if (auto synced = sync_directory(parent_folder(destination)); !synced) {
+    return std::unexpected(PublishError{SyncDirectory, synced.error()});
+  }
+  return {};
+}
+
+}  // namespace tavrell_downloader::platform

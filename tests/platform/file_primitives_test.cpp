@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "platform/directories.hpp"
+#include "platform/path_type.hpp"
+#include "platform/readable_file.hpp"
+#include "platform/rename.hpp"
+#include "platform/temporary_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tavrell_downloader::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::string contents(const fs::path& path) {
+  std::ifstream file{path, std::ios::binary};
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void write_file(const fs::path& path, std::string_view text) { std::ofstream{path, std::ios::binary} << text; }
+
+std::vector<std::string> entry_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TemporaryFile create_with(const fs::path& folder, std::string_view text) {
+  auto file = TemporaryFile::create_in(folder);
+  EXPECT_TRUE(file.has_value());
+  EXPECT_TRUE(file->write_all(text).has_value());
+  return std::move(*file);
+}
+
+TEST(TemporaryFile, IsAPrivateHiddenFileThatVanishesUnlessPublished) {
+  TempDir folder;
+  fs::path path;
+  {
+    auto file = TemporaryFile::create_in(folder.path());
+    ASSERT_TRUE(file.has_value()) << file.error().message();
+    path = file->path();
+    EXPECT_EQ(path.parent_path(), folder.path());
+    EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex{R"(\.tmp[A-Za-z0-9]{6})"})) << path;
+    struct stat status {};
+    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+
+    TemporaryFile moved = std::move(*file);
+    ASSERT_TRUE(moved.write_all("partial").has_value());
+    EXPECT_EQ(contents(path), "partial");
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(TemporaryFile, NamesAreFreshEachTime) {
+  TempDir folder;
+  std::vector<TemporaryFile> files;
+  for (int i = 0; i < 50; ++i) files.push_back(create_with(folder.path(), ""));
+  EXPECT_EQ(entry_names(folder.path()).size(), 50U);
+}
+
+TEST(TemporaryFile, CreationFailsInAMissingFolder) {
+  TempDir folder;
+  auto file = TemporaryFile::create_in(folder / "missing");
+  ASSERT_FALSE(file.has_value());
+  EXPECT_EQ(file.error(), std::errc::no_such_file_or_directory);
+}
+
+TEST(TemporaryFile, WritesLargeBuffersWhole) {
+  TempDir folder;
+  const std::string big(3 * 1024 * 1024 + 7, 'x');
+  auto file = create_with(folder.path(), big);
+  ASSERT_TRUE(std::move(file).publish(folder / "big", Replace::Never).has_value());
+  EXPECT_EQ(contents(folder / "big"), big);
+}
+
+TEST(TemporaryFilePublish, PlacesTheCompleteFileAndLeavesNoTemporaryName) {
+  for (const Replace replace : {Replace::Never, Replace::Existing}) {
+    TempDir folder;
+    auto published = create_with(folder.path(), "%PDF-1.7").publish(folder / "invoice.pdf", replace);
+    ASSERT_TRUE(published.has_value()) << published.error().cause.message();
+    EXPECT_EQ(contents(folder / "invoice.pdf"), "%PDF-1.7");
+    EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"invoice.pdf"});
+  }
+}
+
+TEST(TemporaryFilePublish, NeverReplacesUnlessAsked) {
+  TempDir folder;
+  write_file(folder / "invoice.pdf", "old");
+
+  auto refused = create_with(folder.path(), "new").publish(folder / "invoice.pdf", Replace::Never);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().step, PublishError::Step::Rename);
+  EXPECT_EQ(refused.error().cause, std::errc::file_exists);
+  EXPECT_EQ(contents(folder / "invoice.pdf"), "old");
+  EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"invoice.pdf"});
+
+  auto replaced = create_with(folder.path(), "new").publish(folder / "invoice.pdf", Replace::Existing);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_EQ(contents(folder / "invoice.pdf"), "new");
+  EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"invoice.pdf"});
+}
+
+TEST(TemporaryFilePublish, AFailedReplacementKeepsTheFolderThereAndDeletesTheTemporaryFile) {
+  TempDir folder;
+  fs::create_directory(folder / "invoice.pdf");
+  write_file(folder / "invoice.pdf" / "inside", "kept");
+
+  auto result = create_with(folder.path(), "new").publish(folder / "invoice.pdf", Replace::Existing);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().step, PublishError::Step::Rename);
+  EXPECT_EQ(contents(folder / "invoice.pdf" / "inside"), "kept");
+  EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"invoice.pdf"});
+}
+
+// Both forms of the no-replace move must refuse every kind of existing entry, including a
+// dangling symbolic link, which a check with stat() would see as "absent".
+struct RenameForm {
+  const char* name;
+  std::function<std::expected<void, std::error_code>(const fs::path&, const fs::path&)> rename;
+};
+
+class RenameWithoutReplacing : public ::testing::TestWithParam<RenameForm> {};
+
+TEST_P(RenameWithoutReplacing, MovesToAFreeName) {
+  TempDir folder;
+  write_file(folder / "source", "data");
+  ASSERT_TRUE(GetParam().rename(folder / "source", folder / "target").has_value());
+  EXPECT_EQ(contents(folder / "target"), "data");
+  EXPECT_FALSE(fs::exists(folder / "source"));
+}
+
+TEST_P(RenameWithoutReplacing, RefusesEveryExistingEntry) {
+  struct Occupant {
+    const char* name;
+    std::function<void(const fs::path&, const TempDir&)> make;
+  };
+  const Occupant occupants[] = {
+      {"file", [](const fs::path& target, const TempDir&) { write_file(target, "old"); }},
+      {"folder", [](const fs::path& target, const TempDir&) { fs::create_directory(target); }},
+      {"link to a file",
+       [](const fs::path& target, const TempDir& folder) {
+         write_file(folder / "elsewhere", "old");
+         fs::create_symlink(folder / "elsewhere", target);
+       }},
+      {"dangling link", [](const fs::path& target, const TempDir& folder) { fs::create_symlink(folder / "nowhere", target); }},
+  };
+  for (const auto& occupant : occupants) {
+    SCOPED_TRACE(occupant.name);
+    TempDir folder;
+    write_file(folder / "source", "new");
+    occupant.make(folder / "target", folder);
+    const auto type_before = inspect_path(folder / "target");
+    const auto link_before = fs::is_symlink(folder / "target") ? fs::read_symlink(folder / "target") : fs::path{};
+
+    auto result = GetParam().rename(folder / "source", folder / "target");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), std::errc::file_exists);
+    EXPECT_EQ(contents(folder / "source"), "new");
+    EXPECT_EQ(inspect_path(folder / "target"), type_before);
+    if (!link_before.empty()) {
+      EXPECT_EQ(fs::read_symlink(folder / "target"), link_before);
+    }
+    if (fs::exists(folder / "elsewhere")) {
+      EXPECT_EQ(contents(folder / "elsewhere"), "old");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RenameWithoutReplacing,
+                         ::testing::Values(RenameForm{"atomic", rename_without_replacing},
+                                           RenameForm{"link", rename_without_replacing_by_link}),
+                         [](const auto& info) { return std::string{info.param.name}; });
+
+TEST(RenameReplacing, ReplacesAFile) {
+  TempDir folder;
+  write_file(folder / "source", "new");
+  write_file(folder / "target", "old");
+  ASSERT_TRUE(rename_replacing(folder / "source", folder / "target").has_value());
+  EXPECT_EQ(contents(folder / "target"), "new");
+  EXPECT_FALSE(fs::exists(folder / "source"));
+}
+
+TEST(InspectPath, ReportsTheEntryItselfWithoutFollowingALink) {
+  TempDir folder;
+  write_file(folder / "file", "");
+  fs::create_directory(folder / "folder");
+  fs::create_directory_symlink(folder / "folder", folder / "link");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  const std::pair<const char*, PathType> cases[] = {
+      {"missing", PathType::Absent},  {"file", PathType::RegularFile}, {"folder", PathType::Directory},
+      {"link", PathType::SymbolicLink}, {"fifo", PathType::Other},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(inspect_path(folder / name), expected) << name;
+
+  auto below_a_file = inspect_path(folder / "file" / "child");
+  ASSERT_FALSE(below_a_file.has_value());
+  EXPECT_EQ(below_a_file.error(), std::errc::not_a_directory);
+}
+
+TEST(CreateDirectoryTree, CreatesEveryMissingParentAndAcceptsAnExistingFolder) {
+  TempDir folder;
+  ASSERT_TRUE(create_directory_tree(folder / "a" / "b" / "c").has_value());
+  EXPECT_TRUE(fs::is_directory(folder / "a" / "b" / "c"));
+  EXPECT_TRUE(create_directory_tree(folder / "a" / "b").has_value());
+
+  write_file(folder / "file", "");
+  EXPECT_FALSE(create_directory_tree(folder / "file").has_value());
+  EXPECT_FALSE(create_directory_tree(folder / "file" / "child").has_value());
+}
+
+TEST(SyncDirectory, FailsForAMissingFolder) {
+  TempDir folder;
+  EXPECT_TRUE(sync_directory(folder.path()).has_value());
+  EXPECT_EQ(sync_directory(folder / "missing").error(), std::errc::no_such_file_or_directory);
+}
+
+TEST(ReadableFile, ReadsToTheEndInPieces) {
+  TempDir folder;
+  write_file(folder / "file", "0123456789");
+  auto file = ReadableFile::open(folder / "file");
+  ASSERT_TRUE(file.has_value());
+  std::string read;
+  char buffer[4];
+  for (;;) {
+    auto count = file->read(buffer);
+    ASSERT_TRUE(count.has_value());
+    if (*count == 0) break;
+    read.append(buffer, *count);
+  }
+  EXPECT_EQ(read, "0123456789");
+  EXPECT_EQ(ReadableFile::open(folder / "missing").error(), std::errc::no_such_file_or_directory);
+}
+
+}  // namespace
+}  // namespace tavrell_downloader::platform
