@@ -34,6 +34,9 @@ class DownloadState {
   // A missing file is an empty history; nothing is ever written here.
   [[nodiscard]] static std::expected<DownloadState, StateError> load(const paths::AppPaths& paths);
 
+  // Writes the value as it is. The mutations below call it for the value they commit.
+  [[nodiscard]] std::expected<void, StateError> save(const paths::AppPaths& paths) const;
+
   [[nodiscard]] std::expected<void, StateError> clear(const paths::AppPaths& paths);
   [[nodiscard]] std::expected<void, StateError> record_downloaded(const paths::AppPaths& paths,
                                                                   const std::string& invoice_id,
@@ -59,7 +62,6 @@ class DownloadState {
   friend bool operator==(const DownloadState&, const DownloadState&) = default;
 
  private:
-  [[nodiscard]] std::expected<void, StateError> save(const paths::AppPaths& paths) const;
   // Saves `next` and, only if that worked, makes it the value in memory.
   [[nodiscard]] std::expected<void, StateError> commit(const paths::AppPaths& paths, DownloadState next);
 

@@ -1,0 +1,59 @@
+// How long loading and saving the download history takes as it grows. Every save writes the
+// whole file and forces it and its folder to stable storage, so the save figures include
+// two fsync calls on the file system below the temporary folder.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "state/download_state.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using namespace std::chrono;
+using tavrell_downloader::paths::AppPaths;
+using tavrell_downloader::state::DiscoveredOrderInvoices;
+using tavrell_downloader::state::DownloadedInvoices;
+using tavrell_downloader::state::DownloadRecord;
+using tavrell_downloader::state::DownloadState;
+using tavrell_downloader::state::OrderInvoiceRecord;
+
+constexpr tavrell_downloader::calendar::Date march_15{year{2024}, month{3}, day{15}};
+
+// A history of `orders` orders with one invoice each, every one downloaded and cached.
+DownloadState history_of(std::int64_t orders) {
+  DownloadedInvoices downloads;
+  DiscoveredOrderInvoices cache;
+  for (std::int64_t i = 0; i < orders; ++i) {
+    const std::string id = "R2024-" + std::to_string(100000 + i);
+    downloads.emplace(id, DownloadRecord{march_15, "2024/2024-03-15_" + std::to_string(100000 + i) + "-1.pdf"});
+    cache.emplace("nId:" + std::to_string(5000000 + i), OrderInvoiceRecord{march_15, "Versendet", {id}});
+  }
+  return DownloadState{std::move(downloads), std::move(cache)};
+}
+
+void BM_SaveHistory(benchmark::State& run) {
+  tavrell_downloader::testing::TempDir folder;
+  const AppPaths paths{folder / "data", folder / "invoices"};
+  const DownloadState history = history_of(run.range(0));
+  for (auto _ : run) {
+    if (!history.save(paths)) run.SkipWithError("save failed");
+  }
+  run.SetItemsProcessed(run.iterations() * run.range(0));
+}
+BENCHMARK(BM_SaveHistory)->Arg(100)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadHistory(benchmark::State& run) {
+  tavrell_downloader::testing::TempDir folder;
+  const AppPaths paths{folder / "data", folder / "invoices"};
+  if (!history_of(run.range(0)).save(paths)) run.SkipWithError("save failed");
+  for (auto _ : run) {
+    auto loaded = DownloadState::load(paths);
+    if (!loaded) run.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+  run.SetItemsProcessed(run.iterations() * run.range(0));
+}
+BENCHMARK(BM_LoadHistory)->Arg(100)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
