@@ -1,8 +1,8 @@
 #include "vendor/page_state.hpp"
 
+#include "vendor/constant_selector.hpp"
 #include "web/html/document.hpp"
 #include "web/html/select.hpp"
-#include "web/html/selector.hpp"
 #include "web/html/text.hpp"
 
 #include <algorithm>
@@ -34,17 +34,13 @@ struct Markers {
   html::Selector logout_button;
 };
 
-// The selectors are constants of this program: one that does not compile is a build
-// mistake, and the first page any test classifies ends the program on it.
-html::Selector compile(std::string_view source) { return html::Selector::compile(source).value(); }
-
 const Markers& markers() {
   static const Markers compiled{
-      .warning_items = compile(warning_items_selector),
-      .status_text_elements = compile(status_text_elements_selector),
-      .logout_form = compile(logout_form_selector),
-      .logout_flag = compile(logout_flag_selector),
-      .logout_button = compile(logout_button_selector),
+      .warning_items = constant_selector(warning_items_selector),
+      .status_text_elements = constant_selector(status_text_elements_selector),
+      .logout_form = constant_selector(logout_form_selector),
+      .logout_flag = constant_selector(logout_flag_selector),
+      .logout_button = constant_selector(logout_button_selector),
   };
   return compiled;
 }
@@ -71,7 +67,10 @@ bool has_complete_logout_form(const html::Document& page) {
 }  // namespace
 
 PageState page_state(std::string_view html_text) {
-  const auto page = html::Document::parse(html_text);
+  return page_state(html::Document::parse(html_text));
+}
+
+PageState page_state(const html::Document& page) {
   if (shows_rejection(page)) return PageState::Rejected;
   if (shows_signed_in_status(page) && has_complete_logout_form(page)) return PageState::SignedIn;
   return PageState::Unrecognized;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "portal_pages.hpp"
+#include "vendor/invoices/invoice_url.hpp"
 
 namespace tavrell_downloader::vendor::invoices {
 namespace {

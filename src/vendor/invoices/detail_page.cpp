@@ -11,7 +11,7 @@
 #include "vendor/invoices/order_discovery_error.hpp"
 #include "vendor/orders/normalized_text.hpp"
 #include "vendor/page_state.hpp"
-#include "web/html/selector.hpp"
+#include "web/html/select.hpp"
 
 namespace tavrell_downloader::vendor::invoices {
 namespace {
@@ -103,23 +103,6 @@ std::expected<std::vector<Invoice>, VendorError> parse_invoice_page(std::string_
   for (const auto& id : offered.final_ids) {
     TRY_ASSIGN(auto invoice, invoice_from_id(base_url, id, order_date));
     invoices.push_back(std::move(invoice));
-  }
-  return invoices;
-}
-
-std::expected<std::vector<Invoice>, VendorError> discover_order_invoices(
-    const VendorClient& client, const orders::Order& order) {
-  if (!is_safe_detail_url(order.detail_url, client.base_url())) {
-    return std::unexpected(VendorError::unsafe_order_link());
-  }
-  auto read_detail_page = [&]() -> std::expected<std::vector<Invoice>, VendorError> {
-    TRY_ASSIGN(auto response, client.send_request(web::http::Request{.url = order.detail_url}));
-    TRY_ASSIGN(const auto html, client.read_html(std::move(response)));
-    return parse_invoice_page(html, client.base_url(), order.date);
-  };
-  auto invoices = read_detail_page();
-  if (!invoices) {
-    return std::unexpected(order_discovery_error(order, client.base_url(), std::move(invoices).error()));
   }
   return invoices;
 }

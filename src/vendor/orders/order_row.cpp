@@ -5,7 +5,7 @@
 #include "vendor/invoices/invoice_url.hpp"
 #include "vendor/orders/normalized_text.hpp"
 #include "vendor/orders/same_origin.hpp"
-#include "web/html/selector.hpp"
+#include "web/html/select.hpp"
 
 namespace tavrell_downloader::vendor::orders {
 namespace {

@@ -8,7 +8,7 @@
 #include "vendor/orders/order_row.hpp"
 #include "vendor/orders/same_origin.hpp"
 #include "vendor/page_state.hpp"
-#include "web/html/selector.hpp"
+#include "web/html/select.hpp"
 
 namespace tavrell_downloader::vendor::orders {
 namespace {
@@ -16,7 +16,6 @@ namespace {
 namespace html = web::html;
 
 constexpr std::string_view overview_heading_text = "Meine Bestellungen";
-constexpr std::string_view disabled_link_class = "disable-paginate";
 constexpr std::string_view empty_result_heading = "ERGEBNISSE (0)";
 constexpr std::string_view empty_result_text =
     "Keine Ergebnisse gefunden! Bitte verwenden sie eine andere Auftragsnummer.";
@@ -31,6 +30,7 @@ struct OverviewSelectors {
   html::Selector row = constant_selector(".tracking-order-body");
   html::Selector pagination_link = constant_selector(".tracking-order-pagination .pagination a[href]");
   html::Selector next_arrow = constant_selector("i.fa-chevron-right");
+  html::Selector disabled_link = constant_selector(".disable-paginate");
   html::Selector enabled_next_arrow = constant_selector(
       ".tracking-order-pagination .pagination a[href]:not(.disable-paginate) i.fa-chevron-right");
   html::Selector empty_result_block =
@@ -40,20 +40,6 @@ struct OverviewSelectors {
 const OverviewSelectors& selectors() {
   static const OverviewSelectors compiled;
   return compiled;
-}
-
-bool has_class(html::Element element, std::string_view wanted) {
-  std::string_view classes = element.attribute("class").value_or("");
-  constexpr std::string_view ascii_whitespace = " \t\n\f\r";
-  while (!classes.empty()) {
-    const auto start = classes.find_first_not_of(ascii_whitespace);
-    if (start == std::string_view::npos) break;
-    classes.remove_prefix(start);
-    const auto end = std::min(classes.find_first_of(ascii_whitespace), classes.size());
-    if (classes.substr(0, end) == wanted) return true;
-    classes.remove_prefix(end);
-  }
-  return false;
 }
 
 bool is_order_overview(const html::Document& page) {
@@ -77,7 +63,7 @@ std::expected<std::vector<Order>, VendorError> parse_rows(const html::Document& 
 }
 
 bool is_next_page_link(html::Element link) {
-  return !has_class(link, disabled_link_class) &&
+  return !html::matches(link, selectors().disabled_link) &&
          html::select_first(link, selectors().next_arrow).has_value() &&
          link.attribute("href") != "#";
 }

@@ -52,4 +52,8 @@ std::optional<Element> select_first(Element scope, const Selector& selector) {
   return first_of(collect_below(scope, selector, 1));
 }
 
+bool matches(Element element, const Selector& selector) {
+  return Matcher(element.tree(), element.index()).matches(selector.list(), element.index());
+}
+
 }  // namespace tavrell_downloader::web::html

@@ -17,4 +17,8 @@ std::vector<Element> select_all(Element scope, const Selector& selector);
 std::optional<Element> select_first(const Document& document, const Selector& selector);
 std::optional<Element> select_first(Element scope, const Selector& selector);
 
+// Whether the element itself matches, as a browser's element.matches() answers (":scope"
+// is the element).
+bool matches(Element element, const Selector& selector);
+
 }  // namespace tavrell_downloader::web::html

@@ -1,0 +1,110 @@
+#include "vendor/vendor_client.hpp"
+
+#include "web/decode.hpp"
+#include "web/http/redirects.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace tavrell_downloader::vendor {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view user_agent = "tvx-invoice-downloader/" TAVRELL_VERSION;
+
+const ClientSettings product_settings{
+    .extra_ca_file = std::nullopt,
+    .total_timeout = 30s,
+    .connect_timeout = 10s,
+    .request_interval = 100ms,
+};
+
+// Counting the address first requested: at most nine redirects are followed.
+constexpr std::size_t max_addresses_per_request = 10;
+
+web::http::RedirectPolicy same_origin_policy(web::Origin origin) {
+  return {
+      .allows = [origin = std::move(origin)](const web::Url& target, std::size_t visited) {
+        return visited < max_addresses_per_request && target.origin() == origin;
+      },
+      .refusal = "unsupported vendor redirect",
+  };
+}
+
+}  // namespace
+
+VendorError to_vendor_error(const web::http::TransportError& error) {
+  switch (error.kind()) {
+    case web::http::TransportError::Kind::Timeout: return VendorError::timeout();
+    case web::http::TransportError::Kind::RedirectRefused: return VendorError::redirect();
+    case web::http::TransportError::Kind::Initialization:
+    case web::http::TransportError::Kind::Network: return VendorError::network();
+  }
+  return VendorError::network();
+}
+
+VendorClient::VendorClient(web::Url base_url, std::chrono::milliseconds total_timeout,
+                           std::unique_ptr<web::http::Session> session,
+                           std::unique_ptr<RequestPacer> pacer)
+    : base_url_(std::move(base_url)),
+      total_timeout_(total_timeout),
+      session_(std::move(session)),
+      pacer_(std::move(pacer)) {}
+
+VendorClient::VendorClient(VendorClient&&) noexcept = default;
+VendorClient& VendorClient::operator=(VendorClient&&) noexcept = default;
+VendorClient::~VendorClient() = default;
+
+std::expected<VendorClient, VendorError> VendorClient::create() {
+  auto base_url = web::Url::parse(TAVRELL_PORTAL_BASE_URL);
+  if (!base_url) {
+    // The address is a constant of the build: a broken one is a build mistake.
+    std::fputs("The configured portal address is not a valid URL.\n", stderr);
+    std::abort();
+  }
+  return with_base_url(std::move(*base_url));
+}
+
+std::expected<VendorClient, VendorError> VendorClient::with_base_url(web::Url base_url) {
+  return build(std::move(base_url), product_settings);
+}
+
+std::expected<VendorClient, VendorError> VendorClient::build(web::Url base_url,
+                                                             const ClientSettings& settings) {
+  auto session = web::http::Session::create({
+      .user_agent = std::string(user_agent),
+      .connect_timeout = settings.connect_timeout,
+      .extra_ca_file = settings.extra_ca_file,
+  });
+  if (!session) return std::unexpected(VendorError::client_initialization());
+  return VendorClient(std::move(base_url), settings.total_timeout, std::move(*session),
+                      std::make_unique<RequestPacer>(settings.request_interval));
+}
+
+std::expected<web::http::Response, VendorError> VendorClient::send_request(
+    web::http::Request request) const {
+  if (!(request.url.origin() == base_url_.origin())) {
+    return std::unexpected(VendorError::redirect());
+  }
+  const auto start = pacer_->reserve(web::http::Clock::now());
+  std::this_thread::sleep_until(start);
+  const auto deadline = web::http::Clock::now() + total_timeout_;
+  auto response = web::http::send_following_redirects(*session_, std::move(request),
+                                                      same_origin_policy(base_url_.origin()),
+                                                      deadline);
+  if (!response) return std::unexpected(to_vendor_error(response.error()));
+  return std::move(*response);
+}
+
+std::expected<std::string, VendorError> VendorClient::read_html(web::http::Response response) const {
+  if (response.status() < 200 || response.status() > 299) {
+    return std::unexpected(VendorError::http_status(response.status()));
+  }
+  auto body = response.read_to_end();
+  if (!body) return std::unexpected(to_vendor_error(body.error()));
+  return web::decode_html_body(response.headers().first("Content-Type"), *body);
+}
+
+}  // namespace tavrell_downloader::vendor
