@@ -7,6 +7,7 @@
 #include "vendor/invoices/date_ranges.hpp"
 #include "vendor/invoices/order_discovery_error.hpp"
 #include "vendor/orders/list_orders.hpp"
+#include "vendor/orders/same_origin.hpp"
 
 namespace tavrell_downloader::vendor::invoices {
 namespace {
@@ -48,6 +49,7 @@ TEST(IsSafeInvoiceDownloadUrl, AcceptsOnlyThisInvoicesOwnAddress) {
       {"https://www.tavrell.de/Auftrag_rechnung.htm?j=R-1001", false},
       {"https://www.tavrell.de/x/../auftrag_rechnung.htm?j=R-1001", true},
       {"https://www.tavrell.de/auftrag_rechnung.htm?j=R-1001&j=R-1001", false},
+      {"blob:https://www.tavrell.de/auftrag_rechnung.htm?j=R-1001", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_safe_invoice_download_url(url(c.url), "R-1001", base), c.safe) << c.url;
@@ -140,3 +142,31 @@ TEST(SetOrdersPerPage, ReplacesEveryLimitAndKeepsTheRestAsWritten) {
 
 }  // namespace
 }  // namespace tavrell_downloader::vendor::invoices
+
+namespace tavrell_downloader::vendor::orders {
+namespace {
+
+TEST(IsSameOriginUrl, RequiresTheSchemeHostPortAndNoUserInfo) {
+  const auto base = web::Url::parse("https://www.tavrell.de/").value();
+  struct Case {
+    std::string url;
+    bool same;
+  };
+  const Case cases[] = {
+      {"https://www.tavrell.de/a?b#c", true},
+      {"https://WWW.Tavrell.DE:443/", true},
+      {"blob:https://www.tavrell.de/x", false},
+      {"http://www.tavrell.de/", false},
+      {"https://www.tavrell.de:444/", false},
+      {"https://u@www.tavrell.de/", false},
+      {"https://:p@www.tavrell.de/", false},
+      {"https://www.tavrell.de./", false},
+      {"https://tavrell.de/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_same_origin_url(web::Url::parse(c.url).value(), base), c.same) << c.url;
+  }
+}
+
+}  // namespace
+}  // namespace tavrell_downloader::vendor::orders

@@ -6,6 +6,7 @@
 
 #include "portal_pages.hpp"
 #include "vendor/orders/order_row.hpp"
+#include "web/html/select.hpp"
 
 namespace tavrell_downloader::vendor::orders {
 namespace {

@@ -107,4 +107,21 @@ std::expected<std::vector<Invoice>, VendorError> parse_invoice_page(std::string_
   return invoices;
 }
 
+std::expected<std::vector<Invoice>, VendorError> discover_order_invoices(
+    const VendorClient& client, const orders::Order& order) {
+  if (!is_safe_detail_url(order.detail_url, client.base_url())) {
+    return std::unexpected(VendorError::unsafe_order_link());
+  }
+  auto read_detail_page = [&]() -> std::expected<std::vector<Invoice>, VendorError> {
+    TRY_ASSIGN(auto response, client.send_request(web::http::Request{.url = order.detail_url}));
+    TRY_ASSIGN(const auto html, client.read_html(std::move(response)));
+    return parse_invoice_page(html, client.base_url(), order.date);
+  };
+  auto invoices = read_detail_page();
+  if (!invoices) {
+    return std::unexpected(order_discovery_error(order, client.base_url(), std::move(invoices).error()));
+  }
+  return invoices;
+}
+
 }  // namespace tavrell_downloader::vendor::invoices

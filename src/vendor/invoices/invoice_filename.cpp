@@ -44,7 +44,8 @@ std::optional<std::string_view> filename_value(std::string_view value) {
   if (value.front() == '"') {
     if (value.size() < 2 || value.back() != '"') return std::nullopt;
     const auto inner = value.substr(1, value.size() - 2);
-    if (inner.find_first_of("\"\\") != std::string_view::npos) return std::nullopt;
+    // An empty quoted name names nothing, like an empty bare one.
+    if (inner.empty() || inner.find_first_of("\"\\") != std::string_view::npos) return std::nullopt;
     return inner;
   }
   if (value.find('"') != std::string_view::npos) return std::nullopt;
