@@ -27,7 +27,8 @@ void append_form_text(std::string& out, std::string_view text) {
     if (c == ' ') {
       out += '+';
     } else {
-      append_percent_encoded_byte(out, static_cast<unsigned char>(c), PercentEncodeSet::FormUrlencoded);
+      append_percent_encoded_byte(out, static_cast<unsigned char>(c),
+                                  PercentEncodeSet::FormUrlencoded);
     }
   }
 }

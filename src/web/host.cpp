@@ -11,14 +11,18 @@ namespace {
 
 constexpr std::string_view forbidden_host_code_points{"\0\t\n\r #/:<>?@[\\]^|", 17};
 
-bool is_forbidden_host_code_point(char c) { return forbidden_host_code_points.find(c) != std::string_view::npos; }
+bool is_forbidden_host_code_point(char c) {
+  return forbidden_host_code_points.find(c) != std::string_view::npos;
+}
 
 bool is_forbidden_domain_code_point(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return is_forbidden_host_code_point(c) || byte <= 0x1F || c == '%' || byte == 0x7F;
 }
 
-std::unexpected<UrlError> invalid_host() { return std::unexpected(UrlError(UrlError::Kind::InvalidHost)); }
+std::unexpected<UrlError> invalid_host() {
+  return std::unexpected(UrlError(UrlError::Kind::InvalidHost));
+}
 
 std::expected<std::string, UrlError> parse_bracketed_ipv6(std::string_view input) {
   if (input.size() < 2 || input.back() != ']') return invalid_host();

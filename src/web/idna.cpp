@@ -17,9 +17,9 @@ struct UidnaCloser {
 
 // ICU reports these even though URL parsing switches the checks off (CheckHyphens and
 // VerifyDnsLength are false for URLs), so they are masked out after the call.
-constexpr std::uint32_t ignored_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
-                                         UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+constexpr std::uint32_t ignored_errors =
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
+    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // One converter for the whole process: a UIDNA object is immutable once opened and ICU
 // allows concurrent use of it.
@@ -43,9 +43,9 @@ struct IcuResult {
 IcuResult name_to_ascii(const UIDNA* idna, std::string_view domain, std::string& out) {
   IcuResult result;
   UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-  result.length = uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<std::int32_t>(domain.size()),
-                                         out.data(), static_cast<std::int32_t>(out.size()), &info,
-                                         &result.status);
+  result.length = uidna_nameToASCII_UTF8(
+      idna, domain.data(), static_cast<std::int32_t>(domain.size()), out.data(),
+      static_cast<std::int32_t>(out.size()), &info, &result.status);
   result.errors = info.errors;
   return result;
 }
@@ -75,7 +75,8 @@ std::string ascii_lowercase(std::string_view domain) {
 
 std::optional<std::string> icu_domain_to_ascii(std::string_view domain) {
   const UIDNA* idna = uts46();
-  if (idna == nullptr || domain.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (idna == nullptr ||
+      domain.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return std::nullopt;
   }
   // Mapping rarely grows a name much; when it does, ICU tells the exact size needed.

@@ -70,7 +70,8 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view host) {
   std::size_t count = 0;
   for (std::size_t start = 0;;) {
     const std::size_t dot = host.find('.', start);
-    const std::string_view part = host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
+    const std::string_view part =
+        host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
     if (count == numbers.size()) return std::nullopt;
     const auto number = parse_ipv4_number(part);
     if (!number) return std::nullopt;

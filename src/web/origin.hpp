@@ -26,7 +26,8 @@ class Origin {
   // An opaque origin equals no origin, not even a copy of itself: nothing that came from a
   // data: or javascript: URL ever counts as the same site.
   friend bool operator==(const Origin& a, const Origin& b) {
-    return !a.opaque_ && !b.opaque_ && a.scheme_ == b.scheme_ && a.host_ == b.host_ && a.port_ == b.port_;
+    return !a.opaque_ && !b.opaque_ && a.scheme_ == b.scheme_ && a.host_ == b.host_ &&
+           a.port_ == b.port_;
   }
 
  private:

@@ -5,17 +5,17 @@
 
 namespace tavrell_downloader::web {
 
-// The URL Standard's percent-encode sets, each a superset of the one before it except
-// where noted. Every byte of a non-ASCII character is in every set, so percent-encoding the
-// UTF-8 bytes one at a time is the same as UTF-8 percent-encoding the character.
+// The URL Standard's percent-encode sets, each named beside the set it extends.
+// Every byte of a non-ASCII character is in every set, so percent-encoding UTF-8 byte by
+// byte is the same as UTF-8 percent-encoding the character.
 enum class PercentEncodeSet {
   C0Control,
-  Fragment,      // C0Control plus space " < > `
-  Query,         // C0Control plus space " # < >
-  SpecialQuery,  // Query plus '
-  Path,          // Query plus ? ` { }
-  Userinfo,      // Path plus / : ; = @ [ \ ] ^ |
-  Component,     // Userinfo plus $ % & + ,
+  Fragment,        // C0Control plus space " < > `
+  Query,           // C0Control plus space " # < >
+  SpecialQuery,    // Query plus '
+  Path,            // Query plus ? ` { }
+  Userinfo,        // Path plus / : ; = @ [ \ ] ^ |
+  Component,       // Userinfo plus $ % & + ,
   FormUrlencoded,  // Component plus ! ' ( ) ~
 };
 

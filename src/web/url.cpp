@@ -34,27 +34,26 @@ Origin Url::origin() const {
 }
 
 void Url::set_query(std::optional<std::string_view> query) {
-  if (query) {
-    std::string encoded;
-    const auto set = record_.special ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query;
-    append_percent_encoded(encoded, text::to_valid_utf8(*query), set);
-    record_.query = std::move(encoded);
-  } else {
-    record_.query.reset();
-    record_.strip_trailing_spaces_from_opaque_path();
-  }
-  href_ = serialize_url(record_);
+  const auto set = record_.special ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query;
+  record_.query = encoded_component(query, set);
+  component_changed();
 }
 
 void Url::set_fragment(std::optional<std::string_view> fragment) {
-  if (fragment) {
-    std::string encoded;
-    append_percent_encoded(encoded, text::to_valid_utf8(*fragment), PercentEncodeSet::Fragment);
-    record_.fragment = std::move(encoded);
-  } else {
-    record_.fragment.reset();
-    record_.strip_trailing_spaces_from_opaque_path();
-  }
+  record_.fragment = encoded_component(fragment, PercentEncodeSet::Fragment);
+  component_changed();
+}
+
+std::optional<std::string> Url::encoded_component(std::optional<std::string_view> text,
+                                                  PercentEncodeSet set) {
+  if (!text) return std::nullopt;
+  std::string encoded;
+  append_percent_encoded(encoded, text::to_valid_utf8(*text), set);
+  return encoded;
+}
+
+void Url::component_changed() {
+  record_.strip_trailing_spaces_from_opaque_path();
   href_ = serialize_url(record_);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "web/origin.hpp"
+#include "web/percent_encoding.hpp"
 #include "web/url_error.hpp"
 #include "web/url_record.hpp"
 
@@ -25,7 +26,9 @@ class Url {
   std::string_view username() const { return record_.username; }
   std::string_view password() const { return record_.password; }
   // The serialized host ("" when there is none); an IPv6 address comes in brackets.
-  std::string_view host() const { return record_.host ? std::string_view(*record_.host) : std::string_view{}; }
+  std::string_view host() const {
+    return record_.host ? std::string_view(*record_.host) : std::string_view{};
+  }
   bool has_host() const { return record_.host.has_value(); }
   // nullopt when no port is given or it is the scheme's default.
   std::optional<std::uint16_t> port() const { return record_.port; }
@@ -54,6 +57,9 @@ class Url {
     return text ? std::optional<std::string_view>(*text) : std::nullopt;
   }
   std::optional<Origin> tuple_origin() const;
+  static std::optional<std::string> encoded_component(std::optional<std::string_view> text,
+                                                      PercentEncodeSet set);
+  void component_changed();
 
   UrlRecord record_;
   std::string href_;

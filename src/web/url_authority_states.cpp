@@ -1,5 +1,3 @@
-#include "web/url_state_machine.hpp"
-
 #include <cstdint>
 #include <utility>
 
@@ -8,6 +6,7 @@
 #include "web/host.hpp"
 #include "web/percent_encoding.hpp"
 #include "web/scheme.hpp"
+#include "web/url_state_machine.hpp"
 
 namespace tavrell_downloader::web {
 
@@ -17,7 +16,8 @@ UrlStateMachine::Step UrlStateMachine::authority(int c) {
     return {};
   }
   if (ends_authority(c)) {
-    if (at_sign_seen_ && buffer_.empty()) return std::unexpected(UrlError(UrlError::Kind::MissingHost));
+    if (at_sign_seen_ && buffer_.empty())
+      return std::unexpected(UrlError(UrlError::Kind::MissingHost));
     // Everything since the last "@" is the host and port; read it again in the host state.
     pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
     buffer_.clear();
@@ -39,7 +39,8 @@ void UrlStateMachine::take_userinfo() {
       continue;
     }
     std::string& target = password_token_seen_ ? url_.password : url_.username;
-    append_percent_encoded_byte(target, static_cast<unsigned char>(byte), PercentEncodeSet::Userinfo);
+    append_percent_encoded_byte(target, static_cast<unsigned char>(byte),
+                                PercentEncodeSet::Userinfo);
   }
   buffer_.clear();
 }
@@ -53,7 +54,8 @@ UrlStateMachine::Step UrlStateMachine::host(int c) {
   }
   if (ends_authority(c)) {
     go_back();
-    if (url_.special && buffer_.empty()) return std::unexpected(UrlError(UrlError::Kind::MissingHost));
+    if (url_.special && buffer_.empty())
+      return std::unexpected(UrlError(UrlError::Kind::MissingHost));
     TRY(take_host());
     state_ = State::PathStart;
     return {};

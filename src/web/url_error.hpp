@@ -9,10 +9,10 @@ namespace tavrell_downloader::web {
 class UrlError {
  public:
   enum class Kind {
-    MissingBase,   // a relative reference with no base, or a base that cannot take one
-    MissingHost,   // a special URL, or user info, without a host
-    InvalidHost,   // a bad domain, IPv4 or IPv6 address, or a forbidden host character
-    InvalidPort,   // a port that is not a number or above 65535
+    MissingBase,  // a relative reference with no base, or a base that cannot take one
+    MissingHost,  // a special URL, or user info, without a host
+    InvalidHost,  // a bad domain, IPv4 or IPv6 address, or a forbidden host character
+    InvalidPort,  // a port that is not a number or above 65535
   };
 
   explicit UrlError(Kind kind) : kind_(kind) {}

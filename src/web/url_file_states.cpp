@@ -1,7 +1,6 @@
-#include "web/url_state_machine.hpp"
-
 #include "error/try.hpp"
 #include "web/host.hpp"
+#include "web/url_state_machine.hpp"
 #include "web/windows_drive_letter.hpp"
 
 namespace tavrell_downloader::web {
@@ -32,7 +31,8 @@ UrlStateMachine::Step UrlStateMachine::file_slash(int c) {
   if (base_ != nullptr && base_->scheme == "file") {
     url_.host = base_->host;
     const std::string_view base_drive = base_->first_path_segment();
-    if (!starts_with_windows_drive_letter(from_pointer()) && is_normalized_windows_drive_letter(base_drive)) {
+    if (!starts_with_windows_drive_letter(from_pointer()) &&
+        is_normalized_windows_drive_letter(base_drive)) {
       url_.append_path_segment(base_drive);
     }
   }

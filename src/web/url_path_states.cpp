@@ -1,9 +1,8 @@
-#include "web/url_state_machine.hpp"
-
 #include <array>
 
 #include "web/ascii.hpp"
 #include "web/percent_encoding.hpp"
+#include "web/url_state_machine.hpp"
 #include "web/windows_drive_letter.hpp"
 
 namespace tavrell_downloader::web {
@@ -75,7 +74,8 @@ void UrlStateMachine::finish_path_segment(int c) {
   } else if (is_single_dot_segment(buffer_)) {
     if (!is_slash(c)) url_.append_path_segment("");
   } else {
-    if (url_.scheme == "file" && url_.path_is_empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
+    if (url_.scheme == "file" && url_.path_is_empty() && is_windows_drive_letter(buffer_))
+      buffer_[1] = ':';
     url_.append_path_segment(buffer_);
   }
   buffer_.clear();
@@ -87,7 +87,8 @@ UrlStateMachine::Step UrlStateMachine::opaque_path(int c) {
   } else if (c == '#') {
     start_fragment();
   } else if (c != eof) {
-    append_percent_encoded_byte(url_.path, static_cast<unsigned char>(c), PercentEncodeSet::C0Control);
+    append_percent_encoded_byte(url_.path, static_cast<unsigned char>(c),
+                                PercentEncodeSet::C0Control);
   }
   return {};
 }
@@ -104,7 +105,9 @@ UrlStateMachine::Step UrlStateMachine::query(int c) {
 }
 
 UrlStateMachine::Step UrlStateMachine::fragment(int c) {
-  if (c != eof) append_percent_encoded_byte(*url_.fragment, static_cast<unsigned char>(c), PercentEncodeSet::Fragment);
+  if (c != eof)
+    append_percent_encoded_byte(*url_.fragment, static_cast<unsigned char>(c),
+                                PercentEncodeSet::Fragment);
   return {};
 }
 

@@ -23,7 +23,8 @@ std::string_view UrlRecord::first_path_segment() const {
 
 void UrlRecord::shorten_path() {
   const bool single_segment = !path.empty() && path.find('/', 1) == std::string::npos;
-  if (scheme == "file" && single_segment && is_normalized_windows_drive_letter(first_path_segment())) {
+  if (scheme == "file" && single_segment &&
+      is_normalized_windows_drive_letter(first_path_segment())) {
     return;
   }
   if (!path.empty()) path.erase(path.rfind('/'));

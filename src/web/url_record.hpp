@@ -13,7 +13,7 @@ struct UrlRecord {
   bool special = false;  // cached is_special_scheme(scheme); set through set_scheme
   std::string username;
   std::string password;
-  std::optional<std::string> host;  // serialized; nullopt when the URL has no host
+  std::optional<std::string> host;    // serialized; nullopt when the URL has no host
   std::optional<std::uint16_t> port;  // nullopt when absent or the scheme's default
   // A list path is held serialized: "/" before every segment, so "" is the empty list and
   // "/" the list with one empty segment. An opaque path ("mailto:x") is the text itself.

@@ -8,8 +8,8 @@
 namespace tavrell_downloader::web {
 
 std::expected<UrlRecord, UrlError> UrlStateMachine::run() {
-  // Each state sees the end of input (eof) at least once; a state that steps back there
-  // hands the end to the next state.
+  // The end of input reaches the states as eof. A state that steps back at eof hands it on
+  // to the next state, so the loop ends once a state has taken eof without stepping back.
   for (;;) {
     TRY(step(current()));
     if (pointer_ >= static_cast<std::ptrdiff_t>(input_.size())) break;

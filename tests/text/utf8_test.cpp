@@ -83,7 +83,7 @@ TEST(Utf8, ValidityAndCounting) {
 TEST(ToValidUtf8, ReplacesOnlyIllFormedSequences) {
   EXPECT_EQ(to_valid_utf8("Rechnung \u00e4\U0001F600"), "Rechnung \u00e4\U0001F600");
   EXPECT_EQ(to_valid_utf8("\uFEFFbom kept"), "\uFEFFbom kept");
-  EXPECT_EQ(to_valid_utf8("a\xff" "b\xe2\x82"), "a\uFFFDb\uFFFD");
+  EXPECT_EQ(to_valid_utf8(std::string("a\xff") + "b\xe2\x82"), "a\uFFFDb\uFFFD");
   EXPECT_EQ(to_valid_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");
 }
 

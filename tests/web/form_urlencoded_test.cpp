@@ -59,8 +59,10 @@ TEST(FormUrlencodedSerialize, EncodesAllButTheSafeSet) {
 }
 
 TEST(FormUrlencoded, SerializedFieldsParseBackUnchanged) {
-  const std::vector<FormField> fields = {
-      {"kundennummer", "K-10 001"}, {"passwort", "p&ss=w+rd%\u00e4\U0001F600"}, {"", "="}, {"\t\n", "\x7f"}};
+  const std::vector<FormField> fields = {{"kundennummer", "K-10 001"},
+                                         {"passwort", "p&ss=w+rd%\u00e4\U0001F600"},
+                                         {"", "="},
+                                         {"\t\n", "\x7f"}};
   EXPECT_EQ(parse_form_urlencoded(serialize_form_urlencoded(fields)), fields);
 }
 

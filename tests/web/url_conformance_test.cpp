@@ -2,11 +2,11 @@
 // Url::parse: the expected failures, and for the rest the href, origin and every component.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,22 +17,30 @@
 namespace tavrell_downloader::web {
 namespace {
 
-const std::filesystem::path test_data_path = std::filesystem::path(TAVRELL_SHARED_DIR) / "conformance" / "urltestdata.json";
+const std::filesystem::path test_data_path =
+    std::filesystem::path(TAVRELL_SHARED_DIR) / "conformance" / "urltestdata.json";
 
 std::optional<unsigned> escaped_code_unit(std::string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
   unsigned value = 0;
   for (std::size_t i = at + 2; i < at + 6; ++i) {
     const char c = text[i];
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(digit);
   }
   return value;
 }
 
-bool is_high_surrogate(std::optional<unsigned> unit) { return unit && *unit >= 0xD800 && *unit <= 0xDBFF; }
-bool is_low_surrogate(std::optional<unsigned> unit) { return unit && *unit >= 0xDC00 && *unit <= 0xDFFF; }
+bool is_high_surrogate(std::optional<unsigned> unit) {
+  return unit && *unit >= 0xD800 && *unit <= 0xDBFF;
+}
+bool is_low_surrogate(std::optional<unsigned> unit) {
+  return unit && *unit >= 0xDC00 && *unit <= 0xDFFF;
+}
 
 // The test data holds JavaScript strings with lone surrogates, which a browser turns into
 // U+FFFD before the URL parser sees them. nlohmann::json refuses them, so that conversion
@@ -64,7 +72,8 @@ std::optional<nlohmann::json> load_cases() {
   std::ifstream file(test_data_path, std::ios::binary);
   if (!file) return std::nullopt;
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return nlohmann::json::parse(with_lone_surrogates_replaced(text), nullptr, /*allow_exceptions=*/false);
+  return nlohmann::json::parse(with_lone_surrogates_replaced(text), nullptr,
+                               /*allow_exceptions=*/false);
 }
 
 std::string describe(const nlohmann::json& test) {
@@ -75,7 +84,8 @@ std::string describe(const nlohmann::json& test) {
 
 // The components as the URL API's getters show them.
 struct Components {
-  std::string href, origin, protocol, username, password, host, hostname, port, pathname, search, hash;
+  std::string href, origin, protocol, username, password, host, hostname, port, pathname, search,
+      hash;
 };
 
 std::string prefixed_unless_empty(char prefix, std::optional<std::string_view> text) {
@@ -104,8 +114,9 @@ void expect_component(const nlohmann::json& test, const char* key, const std::st
   if (!test.contains(key)) return;
   const auto expected = test[key].get<std::string>();
   if (expected != actual) {
-    mismatches.push_back(std::string(key) + ": expected " + nlohmann::json(expected).dump() + ", got " +
-                         nlohmann::json(actual).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    mismatches.push_back(
+        std::string(key) + ": expected " + nlohmann::json(expected).dump() + ", got " +
+        nlohmann::json(actual).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
 }
 
@@ -125,7 +136,8 @@ std::vector<std::string> mismatches_for(const nlohmann::json& test, const Url& u
   expect_component(test, "hash", actual.hash, mismatches);
   if (test.contains("searchParams")) {
     const std::string query(url.query().value_or(""));
-    expect_component(test, "searchParams", serialize_form_urlencoded(parse_form_urlencoded(query)), mismatches);
+    expect_component(test, "searchParams", serialize_form_urlencoded(parse_form_urlencoded(query)),
+                     mismatches);
   }
   return mismatches;
 }
@@ -146,13 +158,16 @@ std::vector<std::string> run_case(const nlohmann::json& test) {
     if (url) return {"expected failure, got " + url->href()};
     return {};
   }
-  if (!url) return {"expected success, parse failed (" + std::string(url.error().kind_name()) + ")"};
+  if (!url)
+    return {"expected success, parse failed (" + std::string(url.error().kind_name()) + ")"};
   return mismatches_for(test, *url);
 }
 
 TEST(UrlConformance, EveryCaseOfTheWhatwgTestData) {
   const auto cases = load_cases();
-  if (!cases) GTEST_SKIP() << "URL test data not found at " << test_data_path << "; skipping the conformance run";
+  if (!cases)
+    GTEST_SKIP() << "URL test data not found at " << test_data_path
+                 << "; skipping the conformance run";
   ASSERT_TRUE(cases->is_array()) << test_data_path << " is not a JSON array";
 
   int run = 0;

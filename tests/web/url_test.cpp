@@ -35,13 +35,19 @@ TEST(UrlOrigin, HostileLinksResolveWhereABrowserWouldTakeThem) {
        "https://www.tavrell.de/konto_tracking_detail.htm?nId=123456", true},
       {"relative path", "konto_tracking.htm?limit=50&page=3",
        "https://www.tavrell.de/konto_tracking.htm?limit=50&page=3", true},
-      {"default port written out", "https://www.tavrell.de:443/x", "https://www.tavrell.de/x", true},
-      {"default port with leading zeros", "https://www.tavrell.de:0443/x", "https://www.tavrell.de/x", true},
+      {"default port written out", "https://www.tavrell.de:443/x", "https://www.tavrell.de/x",
+       true},
+      {"default port with leading zeros", "https://www.tavrell.de:0443/x",
+       "https://www.tavrell.de/x", true},
       {"upper-case host", "HTTPS://WWW.TAVRELL.DE/x", "https://www.tavrell.de/x", true},
-      {"extra slashes after the scheme", "https:///www.tavrell.de/x", "https://www.tavrell.de/x", true},
-      {"scheme without slashes is relative", "https:evil.com", "https://www.tavrell.de/evil.com", true},
-      {"user info keeps the origin", "https://user:pw@www.tavrell.de/", "https://user:pw@www.tavrell.de/", true},
-      {"encoded dots climb only to the root", "/%2e%2e/%2E./a/.%2e/b", "https://www.tavrell.de/b", true},
+      {"extra slashes after the scheme", "https:///www.tavrell.de/x", "https://www.tavrell.de/x",
+       true},
+      {"scheme without slashes is relative", "https:evil.com", "https://www.tavrell.de/evil.com",
+       true},
+      {"user info keeps the origin", "https://user:pw@www.tavrell.de/",
+       "https://user:pw@www.tavrell.de/", true},
+      {"encoded dots climb only to the root", "/%2e%2e/%2E./a/.%2e/b", "https://www.tavrell.de/b",
+       true},
       {"fragment only", "#top", "https://www.tavrell.de/konto_tracking.htm#top", true},
       {"fullwidth letters map to the same host", "https://\uff57\uff57\uff57.tavrell.de/",
        "https://www.tavrell.de/", true},
@@ -52,11 +58,14 @@ TEST(UrlOrigin, HostileLinksResolveWhereABrowserWouldTakeThem) {
       {"slash backslash", "/\\evil.com", "https://evil.com/", false},
       {"backslash slash", "\\/evil.com", "https://evil.com/", false},
       {"other scheme without slashes", "http:evil.com", "http://evil.com/", false},
-      {"portal host as user name", "https://www.tavrell.de@evil.com/", "https://www.tavrell.de@evil.com/", false},
-      {"encoded slash in user info", "https://www.tavrell.de%2F@evil.com/", "https://www.tavrell.de%2F@evil.com/",
+      {"portal host as user name", "https://www.tavrell.de@evil.com/",
+       "https://www.tavrell.de@evil.com/", false},
+      {"encoded slash in user info", "https://www.tavrell.de%2F@evil.com/",
+       "https://www.tavrell.de%2F@evil.com/", false},
+      {"portal host as a subdomain", "https://www.tavrell.de.evil.com/",
+       "https://www.tavrell.de.evil.com/", false},
+      {"trailing dot is another host", "https://www.tavrell.de./", "https://www.tavrell.de./",
        false},
-      {"portal host as a subdomain", "https://www.tavrell.de.evil.com/", "https://www.tavrell.de.evil.com/", false},
-      {"trailing dot is another host", "https://www.tavrell.de./", "https://www.tavrell.de./", false},
       {"tab inside the scheme", "java\tscript:alert(1)", "javascript:alert(1)", false},
       {"newline inside the host", "//ev\nil.com/", "https://evil.com/", false},
       {"leading control characters", "\x01 javascript:alert(1)", "javascript:alert(1)", false},
@@ -64,7 +73,8 @@ TEST(UrlOrigin, HostileLinksResolveWhereABrowserWouldTakeThem) {
       {"data", "data:text/html,<script>x</script>", "data:text/html,<script>x</script>", false},
       {"mailto", "mailto:rechnung@tavrell.de", "mailto:rechnung@tavrell.de", false},
       {"IDN look-alike", "https://www.t\u00e4vrell.de/", "https://www.xn--tvrell-bua.de/", false},
-      {"ideographic full stop", "https://www.tavrell.de\u3002evil.com/", "https://www.tavrell.de.evil.com/", false},
+      {"ideographic full stop", "https://www.tavrell.de\u3002evil.com/",
+       "https://www.tavrell.de.evil.com/", false},
       {"hex and short IPv4", "https://0x7f.1/", "https://127.0.0.1/", false},
       {"octal IPv4", "https://0177.0.0.1/", "https://127.0.0.1/", false},
       {"single-number IPv4", "https://2130706433/", "https://127.0.0.1/", false},
@@ -88,7 +98,8 @@ TEST(UrlOrigin, HostileLinksResolveWhereABrowserWouldTakeThem) {
     }
     ASSERT_TRUE(url.has_value()) << c.name;
     EXPECT_EQ(url->href(), c.resolved) << c.name;
-    EXPECT_EQ(url->origin() == base.origin(), c.same_origin) << c.name << ": origin " << url->origin().serialize();
+    EXPECT_EQ(url->origin() == base.origin(), c.same_origin)
+        << c.name << ": origin " << url->origin().serialize();
   }
 }
 
@@ -107,7 +118,8 @@ TEST(UrlOrigin, SerializesWithTheDefaultPortFilledIn) {
 }
 
 TEST(UrlOrigin, OpaqueOriginsEqualNothing) {
-  for (std::string_view input : {"file:///tmp/x", "data:,x", "javascript:void(0)", "sc://host/", "blob:x"}) {
+  for (std::string_view input :
+       {"file:///tmp/x", "data:,x", "javascript:void(0)", "sc://host/", "blob:x"}) {
     const Origin origin = must_parse(input).origin();
     EXPECT_TRUE(origin.is_opaque()) << input;
     EXPECT_EQ(origin.serialize(), "null") << input;
@@ -145,6 +157,9 @@ TEST(UrlFile, DriveLettersAndLocalhost) {
       {"C|", "file://host/dir/file", "file://host/C:"},
       {"file:..", "http://www.example.com/test", "file:///"},
       {"?q", "file:///a/b?x#y", "file:///a/b?q"},
+      {"\\\\server\\file", "file:///tmp/mock/path", "file://server/file"},
+      {"//C|/foo/bar", "file:///tmp/mock/path", "file:///C:/foo/bar"},
+      {"file://localhost//a//../..//foo", "", "file://///foo"},
   };
   for (const auto& c : cases) {
     std::optional<Url> base;
@@ -154,6 +169,17 @@ TEST(UrlFile, DriveLettersAndLocalhost) {
     EXPECT_EQ(url->href(), c.href) << c.input << " against " << c.base;
     EXPECT_TRUE(url->origin().is_opaque()) << c.input;
   }
+}
+
+// Compatibility characters such as U+3300 expand to several characters, so the ASCII host
+// can be longer than the text it came from.
+TEST(UrlHost, IdnaMappingMayGrowTheHost) {
+  std::string input = "https://";
+  for (int i = 0; i < 100; ++i) input += "\u3300";
+  const Url url = must_parse(input + "/");
+  EXPECT_TRUE(url.host().starts_with("xn--cck")) << url.host();
+  EXPECT_GT(url.host().size(), 400u);
+  EXPECT_EQ(must_parse("https://\u3300/").host(), "xn--cckzd0a3n");
 }
 
 TEST(UrlComponents, AbsentAndEmptyQueryAndFragmentDiffer) {
@@ -213,7 +239,8 @@ TEST(UrlSetQuery, EncodesWhatTheQueryMayNotHoldAndKeepsEscapes) {
     std::string href;
   };
   const Case cases[] = {
-      {"https://www.tavrell.de/konto_tracking.htm", "limit=50", "https://www.tavrell.de/konto_tracking.htm?limit=50"},
+      {"https://www.tavrell.de/konto_tracking.htm", "limit=50",
+       "https://www.tavrell.de/konto_tracking.htm?limit=50"},
       {"https://h/p?old#f", "page=2&q=%C3%A4&limit=50", "https://h/p?page=2&q=%C3%A4&limit=50#f"},
       {"https://h/p", "a b\"<>#'\u00e4", "https://h/p?a%20b%22%3C%3E%23%27%C3%A4"},
       {"sc://h/p", "a b'", "sc://h/p?a%20b'"},
@@ -275,8 +302,9 @@ TEST(UrlRobustness, EveryByteInEveryPartIsHandled) {
   const Url base = must_parse(portal_page);
   for (int byte = 0; byte < 256; ++byte) {
     const std::string b(1, static_cast<char>(byte));
-    for (const std::string& input : {b, "https://h" + b + "x/", "https://u" + b + "@h/", "/p" + b + "q?x" + b + "#" + b,
-                                     "sc://h" + b + "/" + b, "a" + b + ":x", "https://[::" + b + "]/"}) {
+    for (const std::string& input :
+         {b, "https://h" + b + "x/", "https://u" + b + "@h/", "/p" + b + "q?x" + b + "#" + b,
+          "sc://h" + b + "/" + b, "a" + b + ":x", "https://[::" + b + "]/"}) {
       expect_stable(input, base);
     }
   }
