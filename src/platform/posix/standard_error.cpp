@@ -1,0 +1,33 @@
+#include "platform/standard_error.hpp"
+
+#include <cerrno>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace tavrell_downloader::platform {
+
+void write_standard_error_line(std::string_view text) noexcept {
+  static char line_feed = '\n';
+  iovec pieces[2] = {{const_cast<char*>(text.data()), text.size()}, {&line_feed, 1}};
+  iovec* next = pieces;
+  int remaining = 2;
+  while (remaining > 0) {
+    const ssize_t written = ::writev(STDERR_FILENO, next, remaining);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    auto left = static_cast<std::size_t>(written);
+    while (remaining > 0 && left >= next->iov_len) {
+      left -= next->iov_len;
+      ++next;
+      --remaining;
+    }
+    if (remaining > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + left;
+      next->iov_len -= left;
+    }
+  }
+}
+
+}  // namespace tavrell_downloader::platform

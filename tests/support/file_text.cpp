@@ -1,0 +1,22 @@
+#include "support/file_text.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tavrell_downloader::testing {
+
+std::string read_file_text(const std::filesystem::path& path) {
+  std::ifstream in{path, std::ios::binary};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+void write_file_text(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream out{path, std::ios::binary | std::ios::trunc};
+  out << text;
+  if (!out) throw std::runtime_error("could not write " + path.string());
+}
+
+}  // namespace tavrell_downloader::testing
