@@ -9,6 +9,10 @@
 #include "logging/log_status.hpp"
 #include "logging/logging_error.hpp"
 
+namespace tavrell_downloader::vendor {
+class VendorError;
+}
+
 namespace tavrell_downloader::logging {
 
 // The handle of the program's logging, created first at start-up and released last.
@@ -27,6 +31,10 @@ class LoggingGuard {
 
   // Logs "operation failed" for `operation`; the error itself never reaches the log.
   void record_failure(std::string_view operation) const;
+
+  // Logs "vendor operation failed" for `operation` with the portal error's kind and HTTP
+  // status; the message, which may quote the portal, never reaches the log.
+  void record_vendor_failure(std::string_view operation, const vendor::VendorError& error) const;
 
   // Replaces the platform's crash report by the program's own: a record with the failure's
   // location and stack trace in the log, and two lines on the error stream.

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,15 +27,15 @@ struct Delivery {
   std::chrono::milliseconds chunk_delay{0};
   bool chunked_encoding = false;
   std::optional<BodyCut> cut;
-  // Called before the connection is cut with BodyCut::Reset.
-  std::function<void()> arm_reset;
 
   static Delivery from(const Fault& fault);
 };
 
-// Hands the body to the response as a content provider: nothing beyond one piece is ever
-// held in memory.
-void deliver(httplib::Response& response, const std::string& content_type, BodySource body, Delivery delivery,
-             StopSignal& stop);
+// Sends the response whose status and header fields are already set, with this body. Nothing
+// beyond one piece of the body is ever held in memory. Without a content type the response
+// is written straight to the connection, which is closed after it, because the HTTP library
+// gives every body a Content-Type of its own.
+void deliver(const httplib::Request& request, httplib::Response& response,
+             const std::optional<std::string>& content_type, BodySource body, Delivery delivery, StopSignal& stop);
 
 }  // namespace tavrell_downloader::test_portal

@@ -40,7 +40,7 @@ struct Redirect {
   Target target = Target::SameOrigin;
   std::size_t hops = 1;
   int status = 302;
-  std::string location;  // for Target::Location
+  std::string location{};  // for Target::Location
 
   static Redirect chain(std::size_t hops) { return {Target::SameOrigin, hops, 302, {}}; }
   static Redirect to(Target target) { return {target, 1, 302, {}}; }
@@ -59,25 +59,25 @@ struct BodyCut {
 };
 
 struct Fault {
-  std::optional<int> status;                     // replaces the status; the body stays
+  std::optional<int> status{};                   // replaces the status; the body stays
   std::chrono::milliseconds head_delay{0};       // before the response head is sent
   std::chrono::milliseconds chunk_delay{0};      // before every body chunk
-  std::optional<std::size_t> chunk_size;         // body written in pieces of this size (>= 1)
+  std::optional<std::size_t> chunk_size{};       // body written in pieces of this size (>= 1)
   bool chunked_encoding = false;                 // Transfer-Encoding: chunked, no Content-Length
-  std::optional<Redirect> redirect;              // replaces the response
-  std::optional<BodyCut> body_cut;
+  std::optional<Redirect> redirect{};            // replaces the response
+  std::optional<BodyCut> body_cut{};
   // Content-Type: nullopt leaves it, an empty optional inside removes the header.
-  std::optional<std::optional<std::string>> content_type;
+  std::optional<std::optional<std::string>> content_type{};
   // Replaces every Content-Disposition field with these (none when empty).
-  std::optional<std::vector<std::string>> content_disposition;
+  std::optional<std::vector<std::string>> content_disposition{};
   // The page is sent as ISO-8859-1 bytes with this charset label in its Content-Type.
-  std::optional<std::string> latin1_charset;
+  std::optional<std::string> latin1_charset{};
   // The body, sent verbatim (bytes), instead of the page or PDF the route would produce.
-  std::optional<std::string> body;
+  std::optional<std::string> body{};
   // The request's session is forgotten before it is answered, as if it had expired.
   bool expire_session = false;
   // Further header fields added to the response.
-  std::vector<std::pair<std::string, std::string>> extra_headers;
+  std::vector<std::pair<std::string, std::string>> extra_headers{};
 };
 
 // Later rules' settings win over earlier ones where both set the same switch.

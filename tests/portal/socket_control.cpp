@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <charconv>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -59,10 +60,16 @@ std::optional<int> find_connection(int local_port, int peer_port) {
   return found;
 }
 
-void arm_reset(int socket) {
+void reset(int socket) {
   const linger abort_on_close{1, 0};
   setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof(abort_on_close));
+  // Dissolving the association of a connected TCP socket aborts the connection with a reset.
+  sockaddr unspecified{};
+  unspecified.sa_family = AF_UNSPEC;
+  connect(socket, &unspecified, sizeof(unspecified));
 }
+
+void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 void shut_down_connections(int local_port) {
   for_each_connection(local_port, [](int socket, int) {

@@ -10,8 +10,12 @@ namespace tavrell_downloader::test_portal::socket_control {
 // The connected TCP socket of this process whose local and peer ports are these.
 std::optional<int> find_connection(int local_port, int peer_port);
 
-// Closing the socket afterwards sends a TCP reset instead of an orderly end.
-void arm_reset(int socket);
+// Sends a TCP reset at once; the descriptor stays open (unconnected) for its owner to close.
+void reset(int socket);
+
+// Writing to a connection the peer has closed fails with EPIPE instead of ending the process;
+// a client that gives up on a body must never take the test process down with it.
+void ignore_broken_pipes();
 
 // Shuts down every connected socket of this process whose local port is `local_port`, so
 // that threads waiting on those connections return at once.

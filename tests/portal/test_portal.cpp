@@ -74,6 +74,7 @@ std::unique_ptr<httplib::Server> make_server(const PortalOptions& options) {
 
 TestPortal::TestPortal(Model model, PortalOptions options)
     : options_(std::move(options)), model_(std::move(model)), server_(make_server(options_)) {
+  socket_control::ignore_broken_pipes();
   server_->new_task_queue = [this] { return new ConnectionTracker(options_.threads, connections_); };
   server_->set_keep_alive_max_count(1'000'000);
   server_->set_keep_alive_timeout(options_.keep_alive_seconds);
@@ -359,16 +360,7 @@ void TestPortal::send(const httplib::Request& request, httplib::Response& respon
   } else {
     body = BodySource::text(std::move(reply.text));
   }
-  Delivery delivery = Delivery::from(fault);
-  delivery.arm_reset = [local = request.local_port, peer = request.remote_port] {
-    if (const auto socket = socket_control::find_connection(local, peer)) {
-      socket_control::arm_reset(*socket);
-    }
-  };
-  deliver(response, content_type.value_or(""), std::move(body), std::move(delivery), stop_);
-  if (!content_type) {
-    response.headers.erase("Content-Type");
-  }
+  deliver(request, response, content_type, std::move(body), Delivery::from(fault), stop_);
 }
 
 }  // namespace tavrell_downloader::test_portal

@@ -117,7 +117,13 @@ TEST(HtmlDocument, NestingLimitCountsOnlyWhatStaysOpen) {
       {"void and self-closing elements", repeat("<br><img src=x><input>", many), false},
       {"tags inside comments, scripts and quotes",
        repeat("<!-- <div> --><script>a<div>b</script><a title='<div>'>x</a>", many), false},
+      {"self-closing SVG elements", "<svg>" + repeat("<path d='M0 0'/><g><circle r='1'/></g>", many) + "</svg>", false},
+      {"SVG icons", repeat("<span><svg><use href='#i'/></svg></span><math><mi/></math>", many), false},
       {"nested divs", repeat("<div>", many), true},
+      {"self-closing HTML elements", repeat("<div/>", many), true},
+      {"HTML breaking out of SVG", "<svg>" + repeat("<div/>", many), true},
+      {"self-closing HTML inside an SVG foreignObject", "<svg><foreignObject>" + repeat("<section/>", many), true},
+      {"nested SVG groups", "<svg>" + repeat("<g>", many), true},
       {"misnested formatting elements", repeat("<b><div></b>", many), true},
       {"end tags of elements never opened", repeat("<div></span>", many), true},
   };

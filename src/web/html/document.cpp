@@ -135,8 +135,11 @@ std::vector<std::string_view> Element::text_nodes() const {
 }
 
 Document Document::parse(std::string_view html) {
-  auto parse = std::make_unique<GumboParse>(html.substr(0, nesting_limited_length(html)));
+  const std::string_view parsed = html.substr(0, nesting_limited_length(html));
+  auto parse = std::make_unique<GumboParse>(parsed);
   auto tree = std::make_unique<Tree>();
+  // Pages have about one node per 20 to 40 bytes of markup; this saves most regrowth.
+  tree->nodes.reserve(parsed.size() / 32);
   const GumboOutput& output = parse->output();
   tree->quirks_mode = output.document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
   TreeBuilder(*tree).build(*output.root);

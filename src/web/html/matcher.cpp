@@ -5,10 +5,6 @@
 namespace tavrell_downloader::web::html {
 namespace {
 
-constexpr std::uint8_t unknown = 0;
-constexpr std::uint8_t no = 1;
-constexpr std::uint8_t yes = 2;
-
 bool names_equal(std::string_view a, std::string_view b, bool ignore_case) {
   return ignore_case ? ascii_equal_ignoring_case(a, b) : a == b;
 }
@@ -56,24 +52,31 @@ bool Matcher::matches_up_to(const ComplexSelector& complex, std::size_t last, No
   return false;
 }
 
+std::size_t Matcher::MemoKeyHash::operator()(const MemoKey& key) const {
+  const std::size_t compound = std::hash<const void*>()(key.compound);
+  return compound ^ (std::size_t{key.element} * 0x9E3779B97F4A7C15ull) ^ static_cast<std::size_t>(key.relation);
+}
+
 bool Matcher::matches_remembered(const ComplexSelector& complex, std::size_t index, NodeIndex element) {
-  std::vector<std::uint8_t>& known = memo(complex.compounds[index], Relation::Self);
-  if (known[element] == unknown) known[element] = matches_up_to(complex, index, element) ? yes : no;
-  return known[element] == yes;
+  const MemoKey key{&complex.compounds[index], element, Relation::Self};
+  if (const auto known = memo_.find(key); known != memo_.end()) return known->second;
+  const bool matched = matches_up_to(complex, index, element);
+  memo_.emplace(key, matched);
+  return matched;
 }
 
 bool Matcher::matches_along(const ComplexSelector& complex, std::size_t index, NodeIndex start,
                             Relation relation) {
   // The answer for a node holds for the node itself and everything further along its chain,
   // so one walk fills in every node it passes.
-  std::vector<std::uint8_t>& known = memo(complex.compounds[index], relation);
+  const CompoundSelector* compound = &complex.compounds[index];
   std::vector<NodeIndex> passed;
   bool found = false;
   for (NodeIndex node = start; node != no_node;
        node = relation == Relation::Ancestor ? tree_.nodes[node].parent
                                              : tree_.nodes[node].previous_element_sibling) {
-    if (known[node] != unknown) {
-      found = known[node] == yes;
+    if (const auto known = memo_.find({compound, node, relation}); known != memo_.end()) {
+      found = known->second;
       break;
     }
     passed.push_back(node);
@@ -82,7 +85,7 @@ bool Matcher::matches_along(const ComplexSelector& complex, std::size_t index, N
       break;
     }
   }
-  for (const NodeIndex node : passed) known[node] = found ? yes : no;
+  for (const NodeIndex node : passed) memo_.emplace(MemoKey{compound, node, relation}, found);
   return found;
 }
 
@@ -117,15 +120,6 @@ bool Matcher::matches_condition(const SimpleSelector& condition, NodeIndex eleme
       return element == scope_;
   }
   return false;
-}
-
-std::vector<std::uint8_t>& Matcher::memo(const CompoundSelector& compound, Relation relation) {
-  Memo& memo = memos_[&compound];
-  std::vector<std::uint8_t>& known = relation == Relation::Self       ? memo.self
-                                     : relation == Relation::Ancestor ? memo.ancestor
-                                                                      : memo.previous_sibling;
-  if (known.empty()) known.assign(tree_.nodes.size(), unknown);
-  return known;
 }
 
 }  // namespace tavrell_downloader::web::html

@@ -20,9 +20,18 @@ class Matcher {
   bool matches(const SelectorList& list, NodeIndex element);
 
  private:
-  enum class Relation { Self, Ancestor, PreviousSibling };
-  struct Memo {
-    std::vector<std::uint8_t> self, ancestor, previous_sibling;  // 0 unknown, 1 no, 2 yes
+  enum class Relation : std::uint8_t { Self, Ancestor, PreviousSibling };
+
+  // A query within one row of a large page touches few elements, so the answers are kept
+  // in a map rather than in arrays as long as the page.
+  struct MemoKey {
+    const CompoundSelector* compound;
+    NodeIndex element;
+    Relation relation;
+    friend bool operator==(const MemoKey&, const MemoKey&) = default;
+  };
+  struct MemoKeyHash {
+    std::size_t operator()(const MemoKey& key) const;
   };
 
   // Whether compounds[0..last] match with compounds[last] at `element`.
@@ -34,11 +43,10 @@ class Matcher {
                      Relation relation);
   bool matches_compound(const CompoundSelector& compound, NodeIndex element);
   bool matches_condition(const SimpleSelector& condition, NodeIndex element);
-  std::vector<std::uint8_t>& memo(const CompoundSelector& compound, Relation relation);
 
   const Tree& tree_;
   NodeIndex scope_;
-  std::unordered_map<const CompoundSelector*, Memo> memos_;
+  std::unordered_map<MemoKey, bool, MemoKeyHash> memo_;
 };
 
 }  // namespace tavrell_downloader::web::html

@@ -59,34 +59,57 @@ bool closes_innermost(std::string_view start, std::string_view innermost) {
   return false;
 }
 
+// Start tags that end SVG or MathML content and go back to HTML.
+constexpr std::array<std::string_view, 44> foreign_content_breakouts = {
+    "b",      "big", "blockquote", "body", "br",   "center", "code", "dd",     "div",    "dl",     "dt",
+    "em",     "embed", "h1",       "h2",   "h3",   "h4",     "h5",   "h6",     "head",   "hr",     "i",
+    "img",    "li",  "listing",    "menu", "meta", "nobr",   "ol",   "p",      "pre",    "ruby",   "s",
+    "small",  "span", "strong",    "strike", "sub", "sup",   "table", "tt",    "u",      "ul",     "var"};
+
+// SVG and MathML elements whose content is HTML again.
+constexpr std::array<std::string_view, 9> integration_points = {
+    "foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"};
+
 class OpenElements {
  public:
   std::size_t depth() const { return stack_.size(); }
 
-  void close_implied_by(std::string_view name) {
-    while (!stack_.empty() && closes_innermost(name, stack_.back())) pop();
+  // Inside SVG or MathML, where a tag ending in "/>" opens nothing.
+  bool in_foreign_content() const { return !stack_.empty() && stack_.back().foreign_content; }
+
+  void leave_foreign_content() {
+    while (in_foreign_content()) pop();
   }
 
-  void push(std::string name) {
+  void close_implied_by(std::string_view name) {
+    while (!stack_.empty() && closes_innermost(name, stack_.back().name)) pop();
+  }
+
+  void push(std::string name, bool foreign_content) {
     ++counts_[name];
-    stack_.push_back(std::move(name));
+    stack_.push_back({std::move(name), foreign_content});
   }
 
   void close(const std::string& name) {
     const auto found = counts_.find(name);
     if (found == counts_.end() || found->second == 0) return;
-    if (is_one_of(name, formatting_elements) && stack_.back() != name) return;
-    while (stack_.back() != name) pop();
+    if (is_one_of(name, formatting_elements) && stack_.back().name != name) return;
+    while (stack_.back().name != name) pop();
     pop();
   }
 
  private:
+  struct OpenElement {
+    std::string name;
+    bool foreign_content;  // whether the element's children are SVG or MathML
+  };
+
   void pop() {
-    --counts_[stack_.back()];
+    --counts_[stack_.back().name];
     stack_.pop_back();
   }
 
-  std::vector<std::string> stack_;
+  std::vector<OpenElement> stack_;
   std::unordered_map<std::string, std::size_t> counts_;
 };
 
@@ -109,13 +132,16 @@ class TagScanner {
         skip_past(">");
         elements_.close(name);
       } else if (position_ < html_.size() && is_ascii_alpha(html_[position_])) {
-        if (!start_tag()) return open;
-        if (ends_text()) return html_.size();
+        const auto tag = start_tag();
+        if (tag == StartTag::TooDeep) return open;
+        if (tag == StartTag::Plaintext) return html_.size();
       }
     }
   }
 
  private:
+  enum class StartTag { Read, TooDeep, Plaintext };
+
   bool next_is(char c) const { return position_ < html_.size() && html_[position_] == c; }
 
   void skip_past(std::string_view end) {
@@ -131,8 +157,8 @@ class TagScanner {
     return name;
   }
 
-  // Moves past the end of a tag whose attributes may quote a ">".
-  void skip_attributes() {
+  // Moves past the end of a tag whose attributes may quote a ">"; true when it ends in "/>".
+  bool skip_attributes() {
     char quote = 0;
     for (; position_ < html_.size(); ++position_) {
       const char c = html_[position_];
@@ -142,22 +168,33 @@ class TagScanner {
         quote = c;
       } else if (c == '>') {
         ++position_;
-        return;
+        return html_[position_ - 2] == '/';
       }
     }
+    return false;
   }
 
-  // False when the tag would open one element too many.
-  bool start_tag() {
+  StartTag start_tag() {
     std::string name = read_name();
-    skip_attributes();
+    const bool self_closing = skip_attributes();
+    if (elements_.in_foreign_content()) {
+      if (!is_one_of(name, foreign_content_breakouts)) {
+        return self_closing ? StartTag::Read : open(std::move(name), !is_one_of(name, integration_points));
+      }
+      elements_.leave_foreign_content();
+    }
+    if (name == "svg" || name == "math") return self_closing ? StartTag::Read : open(std::move(name), true);
     elements_.close_implied_by(name);
-    if (is_one_of(name, void_elements)) return true;
-    if (elements_.depth() >= max_nesting_depth) return false;
+    if (is_one_of(name, void_elements)) return StartTag::Read;
+    if (name == "plaintext") return StartTag::Plaintext;
     if (is_one_of(name, raw_text_elements)) skip_raw_text(name);
-    last_start_ = name;
-    elements_.push(std::move(name));
-    return true;
+    return open(std::move(name), false);
+  }
+
+  StartTag open(std::string name, bool foreign_content) {
+    if (elements_.depth() >= max_nesting_depth) return StartTag::TooDeep;
+    elements_.push(std::move(name), foreign_content);
+    return StartTag::Read;
   }
 
   void skip_raw_text(std::string_view name) {
@@ -178,12 +215,8 @@ class TagScanner {
     }
   }
 
-  // After a plaintext start tag everything is text.
-  bool ends_text() const { return last_start_ == "plaintext"; }
-
   std::string_view html_;
   std::size_t position_ = 0;
-  std::string last_start_;
   OpenElements elements_;
 };
 

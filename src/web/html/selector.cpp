@@ -70,8 +70,9 @@ class SelectorParser {
     return position_ != start;
   }
 
+  // A backslash at the very end escapes the end of the text and reads as U+FFFD.
   bool is_valid_escape(std::size_t ahead) const {
-    return peek(ahead) == '\\' && position_ + ahead + 1 < text_.size() && !is_newline(peek(ahead + 1));
+    return peek(ahead) == '\\' && !is_newline(peek(ahead + 1));
   }
   bool starts_ident() const {
     if (peek() == '-') return is_ident_start(peek(1)) || peek(1) == '-' || is_valid_escape(1);

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -57,17 +56,6 @@ std::string_view without_line_end(std::string_view line) {
   if (line.ends_with('\n')) line.remove_suffix(1);
   if (line.ends_with('\r')) line.remove_suffix(1);
   return line;
-}
-
-// "HTTP/1.1 200 OK" or "HTTP/2 200": the three digits after the first space.
-std::optional<std::uint16_t> parse_status_line(std::string_view line) {
-  const auto space = line.find(' ');
-  if (space == std::string_view::npos) return std::nullopt;
-  const auto digits = line.substr(space + 1, 3);
-  std::uint16_t status = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), status);
-  if (error != std::errc() || end != digits.data() + 3 || status < 100) return std::nullopt;
-  return status;
 }
 
 TransportError::Kind kind_of(CURLcode code) {
@@ -315,13 +303,14 @@ std::size_t Session::Impl::on_header(char* data, std::size_t size, std::size_t c
   const auto line = without_line_end(std::string_view(data, length));
   if (line.starts_with("HTTP/")) {
     // Each response, interim ones included, starts over.
-    transfer.status = parse_status_line(line);
     transfer.headers.clear();
   } else if (line.empty()) {
-    if (transfer.status && *transfer.status >= 200) {
+    // The status line has been read by now; an interim (1xx) head is not the response's.
+    long status = 0;
+    curl_easy_getinfo(static_cast<Impl*>(self)->easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status <= 999) {
+      transfer.status = static_cast<std::uint16_t>(status);
       transfer.head_complete = true;
-    } else {
-      transfer.status.reset();
     }
   } else if ((line.front() == ' ' || line.front() == '\t') && !transfer.headers.empty()) {
     // An obsolete folded line continues the previous field.

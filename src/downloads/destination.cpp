@@ -1,0 +1,45 @@
+#include "downloads/destination.hpp"
+
+#include "platform/path_type.hpp"
+
+namespace tavrell_downloader::downloads {
+namespace {
+
+using platform::PathType;
+
+std::expected<PathType, DownloadError> look_at(const std::filesystem::path& destination) {
+  auto type = platform::inspect_path(destination);
+  if (!type) return std::unexpected(DownloadError{DownloadError::Kind::InspectDestination, type.error()});
+  return *type;
+}
+
+}  // namespace
+
+std::expected<void, DownloadError> ensure_destination_is_available(const std::filesystem::path& destination) {
+  auto type = look_at(destination);
+  if (!type) return std::unexpected(std::move(type).error());
+  if (*type != PathType::Absent) return std::unexpected(DownloadError{DownloadError::Kind::DestinationExists});
+  return {};
+}
+
+std::expected<bool, DownloadError> inspect_redownload_destination(const std::filesystem::path& destination) {
+  auto type = look_at(destination);
+  if (!type) return std::unexpected(std::move(type).error());
+  switch (*type) {
+    case PathType::Absent: return false;
+    case PathType::Directory:
+    case PathType::SymbolicLink: return std::unexpected(DownloadError{DownloadError::Kind::DestinationNotRegular});
+    case PathType::RegularFile:
+    case PathType::Other: return true;
+  }
+  return true;
+}
+
+std::expected<std::filesystem::path, DownloadError> destination_parent(const std::filesystem::path& destination) {
+  const std::filesystem::path name = destination.filename();
+  if (name.empty() || name == "." || name == "..") return std::unexpected(DownloadError{DownloadError::Kind::InvalidDestination});
+  std::filesystem::path parent = destination.parent_path();
+  return parent.empty() ? std::filesystem::path{"."} : parent;
+}
+
+}  // namespace tavrell_downloader::downloads
