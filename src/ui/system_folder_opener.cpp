@@ -1,0 +1,10 @@
+#include "platform/open_folder.hpp"
+#include "ui/folder_opener.hpp"
+
+namespace tavrell_downloader::ui {
+
+std::expected<void, std::error_code> SystemFolderOpener::open(const std::filesystem::path& folder) {
+  return platform::open_folder(folder);
+}
+
+}  // namespace tavrell_downloader::ui
