@@ -115,14 +115,15 @@ void handle_crash(const std::optional<SourcePosition>& known_site, void* fault_a
   report_crash(known_site, fault_address);
 }
 
-// A fatal signal: the location is that of the failing instruction when the platform tells
-// it, found through the debug information of the innermost frame that has a source
-// position (for abort() that is the caller of abort, as the C library has none).
+// A fatal signal carries no source position. The best available is the innermost frame of
+// the program's own code, read from the debug information, starting at the failing
+// instruction where the platform tells it: the faulting line itself for an invalid access,
+// the caller of abort() for an abort.
 void on_fatal_signal(int, void* fault_address) { handle_crash(std::nullopt, fault_address); }
 
-// An exception nobody caught (or one thrown through noexcept): the throw site is not
-// recorded by the language, so the location is the innermost frame with a source position
-// below std::terminate, which for an uncaught exception is still the throwing function.
+// An exception nobody caught (or one thrown through noexcept): the language records no
+// throw site, so the best available is the innermost frame of the program's own code below
+// std::terminate; the stack is not unwound before terminate, so that is the throwing line.
 [[noreturn]] void on_terminate() noexcept {
   handle_crash(std::nullopt, nullptr);
   platform::end_with_signal(platform::abort_signal());

@@ -13,7 +13,8 @@ struct SourcePosition {
 };
 
 struct CapturedStack {
-  // The innermost frame outside the crash machinery that has a known source position.
+  // The innermost frame of the program's own code, outside the crash machinery, with a known
+  // source position.
   std::optional<SourcePosition> failure_site;
   // One frame per line, most recent call last.
   std::string text;

@@ -46,7 +46,9 @@ void call_without_exceptions() noexcept { thrower(); }
   std::abort();
 }
 
-[[noreturn]] void invalid_memory_access() {
+// Unchecked even in the sanitizer build, whose own report would otherwise end the child
+// before the fault reaches the crash handler.
+[[noreturn, gnu::no_sanitize("undefined", "address")]] void invalid_memory_access() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
   std::abort();

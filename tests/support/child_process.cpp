@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
@@ -22,13 +23,19 @@ ChildOutcome run_in_child(const std::function<void()>& body) {
     const int file = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (file < 0 || ::dup2(file, STDERR_FILENO) < 0) ::_exit(125);
     ::close(file);
-    body();
+    try {
+      body();
+    } catch (...) {
+      // Never back into the test framework: the child would go on to run other tests.
+      ::_exit(126);
+    }
     std::fflush(nullptr);
     ::_exit(0);
   }
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
   ChildOutcome outcome;
   if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);

@@ -16,9 +16,9 @@ struct ChildOutcome {
 };
 
 // Runs `body` in a forked child process and waits for it to end; the child exits with
-// status 0 when `body` returns. For what must not happen twice in one process (process-wide
-// installations) and for what ends a process (crashes). Checks belong in the parent: a
-// failed expectation inside the child is not seen by the test.
+// status 0 when `body` returns and 126 when it throws. For what must not happen twice in
+// one process (process-wide installations) and for what ends a process (crashes). Checks
+// belong in the parent: a failed expectation inside the child is not seen by the test.
 ChildOutcome run_in_child(const std::function<void()>& body);
 
 }  // namespace tavrell_downloader::testing

@@ -5,6 +5,7 @@
 
 #include "platform/posix/last_error.hpp"
 #include "platform/posix/unique_fd.hpp"
+#include "platform/posix/write_all.hpp"
 
 namespace tavrell_downloader::platform {
 
@@ -44,15 +45,7 @@ std::expected<AppendFile, std::error_code> AppendFile::open_existing(const std::
 }
 
 std::expected<void, std::error_code> AppendFile::write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(state_->fd.get(), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(posix::last_error());
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
+  return posix::write_all(state_->fd.get(), bytes);
 }
 
 }  // namespace tavrell_downloader::platform

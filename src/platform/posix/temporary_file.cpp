@@ -9,6 +9,7 @@
 #include "platform/directories.hpp"
 #include "platform/posix/last_error.hpp"
 #include "platform/posix/unique_fd.hpp"
+#include "platform/posix/write_all.hpp"
 #include "platform/rename.hpp"
 
 namespace tavrell_downloader::platform {
@@ -70,15 +71,7 @@ std::expected<TemporaryFile, std::error_code> TemporaryFile::create_in(const fs:
 }
 
 std::expected<void, std::error_code> TemporaryFile::write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(state_->fd.get(), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(posix::last_error());
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
+  return posix::write_all(state_->fd.get(), bytes);
 }
 
 std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destination, Replace replace) && {

@@ -1,0 +1,161 @@
+#include "platform/terminal.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tavrell_downloader::platform {
+namespace {
+
+constexpr int input_fd = STDIN_FILENO;
+constexpr int output_fd = STDERR_FILENO;
+constexpr std::string_view show_cursor = "\x1b[?25h";
+constexpr std::string_view hide_cursor = "\x1b[?25l";
+
+// Process-wide by nature: a signal handler has no other way to learn what to put back.
+// Written only by the thread that enters raw mode or hides the cursor, read by handlers.
+termios saved_termios{};
+std::atomic<bool> raw_mode_active{false};
+std::atomic<bool> cursor_hidden{false};
+
+constexpr int guarded_signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous_actions[std::size(guarded_signals)]{};
+int signal_guard_depth = 0;
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+// Only async-signal-safe calls, since signal handlers use it too. Returns 0 or the errno.
+int write_all(std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(output_fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+extern "C" void restore_and_reraise(int signal_number) {
+  const int saved_errno = errno;
+  restore_terminal_now();
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(signal_number, &default_action, nullptr);
+  errno = saved_errno;
+  // Still blocked inside the handler, the signal is delivered with its default action as
+  // soon as the handler returns.
+  ::raise(signal_number);
+}
+
+}  // namespace
+
+bool input_is_terminal() { return ::isatty(input_fd) == 1; }
+
+bool error_output_is_terminal() { return ::isatty(output_fd) == 1; }
+
+std::optional<TerminalSize> terminal_size() {
+  winsize size{};
+  if (::ioctl(output_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return std::nullopt;
+  }
+  return TerminalSize{.columns = size.ws_col, .rows = size.ws_row};
+}
+
+std::expected<void, std::error_code> write_to_terminal(std::string_view bytes) {
+  if (const int error = write_all(bytes); error != 0) {
+    return std::unexpected(std::error_code{error, std::generic_category()});
+  }
+  return {};
+}
+
+std::expected<std::string, std::error_code> read_input(
+    std::optional<std::chrono::milliseconds> timeout) {
+  pollfd request{.fd = input_fd, .events = POLLIN, .revents = 0};
+  const int timeout_ms = timeout ? static_cast<int>(timeout->count()) : -1;
+  int ready = 0;
+  do {
+    ready = ::poll(&request, 1, timeout_ms);
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) return std::unexpected(last_error());
+  if (ready == 0) return std::string{};
+
+  char buffer[256];
+  ssize_t count = 0;
+  do {
+    count = ::read(input_fd, buffer, sizeof buffer);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return std::unexpected(last_error());
+  if (count == 0) return std::unexpected(std::make_error_code(std::errc::io_error));
+  return std::string(buffer, static_cast<std::size_t>(count));
+}
+
+std::expected<RawMode, std::error_code> RawMode::enter() {
+  if (raw_mode_active.load()) {
+    return std::unexpected(std::make_error_code(std::errc::device_or_resource_busy));
+  }
+  termios original{};
+  if (::tcgetattr(input_fd, &original) != 0) return std::unexpected(last_error());
+
+  termios raw = original;
+  // Output processing stays on, so a line break still returns the carriage.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  saved_termios = original;
+  raw_mode_active.store(true);
+  // TCSANOW keeps keys typed ahead of the prompt instead of discarding them.
+  if (::tcsetattr(input_fd, TCSANOW, &raw) != 0) {
+    const std::error_code error = last_error();
+    raw_mode_active.store(false);
+    return std::unexpected(error);
+  }
+  return RawMode{};
+}
+
+RawMode::RawMode(RawMode&& other) noexcept : active_(other.active_) { other.active_ = false; }
+
+RawMode::~RawMode() {
+  if (!active_) return;
+  ::tcsetattr(input_fd, TCSANOW, &saved_termios);
+  raw_mode_active.store(false);
+}
+
+TerminalSignalGuard::TerminalSignalGuard() {
+  if (signal_guard_depth++ > 0) return;
+  struct sigaction action {};
+  action.sa_handler = restore_and_reraise;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(guarded_signals); ++i) {
+    ::sigaction(guarded_signals[i], &action, &previous_actions[i]);
+  }
+}
+
+TerminalSignalGuard::~TerminalSignalGuard() {
+  if (--signal_guard_depth > 0) return;
+  for (std::size_t i = 0; i < std::size(guarded_signals); ++i) {
+    ::sigaction(guarded_signals[i], &previous_actions[i], nullptr);
+  }
+}
+
+std::expected<void, std::error_code> set_cursor_hidden(bool hidden) {
+  cursor_hidden.store(hidden);
+  return write_to_terminal(hidden ? hide_cursor : show_cursor);
+}
+
+void restore_terminal_now() noexcept {
+  const int saved_errno = errno;
+  if (raw_mode_active.exchange(false)) ::tcsetattr(input_fd, TCSANOW, &saved_termios);
+  if (cursor_hidden.exchange(false)) write_all(show_cursor);
+  errno = saved_errno;
+}
+
+}  // namespace tavrell_downloader::platform

@@ -1,0 +1,107 @@
+#include "ui/progress_terminal.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "ui/progress_line.hpp"
+
+namespace tavrell_downloader::ui {
+namespace {
+
+constexpr std::chrono::milliseconds spinner_interval{100};
+
+// Drawing is best-effort: a progress display that cannot be written must not stop the
+// download it reports on.
+void write_best_effort(const std::string& bytes) { (void)platform::write_to_terminal(bytes); }
+
+}  // namespace
+
+TerminalProgress::TerminalProgress()
+    : enabled_(platform::error_output_is_terminal()),
+      capabilities_(terminal::error_output_capabilities()),
+      renderer_(capabilities_) {}
+
+TerminalProgress::~TerminalProgress() { clear(); }
+
+void TerminalProgress::show_spinner() {
+  if (!enabled_) return;
+  stop_spinner();
+  begin_indicator();
+  std::lock_guard lock(mutex_);
+  bar_.reset();
+  draw_locked(spinner_line(0));
+  spinner_ = std::jthread([this](std::stop_token stop) {
+    std::unique_lock thread_lock(mutex_);
+    for (std::size_t tick = 1;; ++tick) {
+      wake_.wait_for(thread_lock, stop, spinner_interval, [] { return false; });
+      if (stop.stop_requested()) return;
+      draw_locked(spinner_line(tick));
+    }
+  });
+}
+
+void TerminalProgress::show_bar(ProgressBar bar, std::uint64_t length) {
+  if (!enabled_) return;
+  stop_spinner();
+  begin_indicator();
+  std::lock_guard lock(mutex_);
+  bar_ = Bar{.kind = bar, .position = 0, .length = length};
+  draw_locked(bar_line(bar, 0, length));
+}
+
+void TerminalProgress::set_position(std::uint64_t position) {
+  if (!enabled_) return;
+  std::lock_guard lock(mutex_);
+  if (!bar_) return;
+  bar_->position = position;
+  draw_locked(bar_line(bar_->kind, position, bar_->length));
+}
+
+void TerminalProgress::clear() {
+  if (!enabled_) return;
+  stop_spinner();
+  {
+    std::lock_guard lock(mutex_);
+    bar_.reset();
+    if (!shown_) return;
+    erase_locked();
+    shown_ = false;
+    if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(false);
+  }
+  signal_guard_.reset();
+}
+
+void TerminalProgress::stop_spinner() {
+  if (!spinner_.joinable()) return;
+  spinner_.request_stop();
+  spinner_.join();
+}
+
+void TerminalProgress::begin_indicator() {
+  // Whatever the program wrote to standard output belongs above the indicator.
+  std::fflush(stdout);
+  if (!signal_guard_) signal_guard_ = std::make_unique<platform::TerminalSignalGuard>();
+  std::lock_guard lock(mutex_);
+  if (shown_) {
+    erase_locked();
+    return;
+  }
+  shown_ = true;
+  if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(true);
+}
+
+void TerminalProgress::draw_locked(terminal::Line line) {
+  // A line too long for the terminal continues on the next row where the rows can be taken
+  // back; without cursor movement it is cut instead.
+  line.overflow =
+      capabilities_.cursor_movement ? terminal::Overflow::Wrap : terminal::Overflow::Truncate;
+  write_best_effort(renderer_.draw(terminal::Frame{.lines = {std::move(line)}, .cursor = {}},
+                                   terminal::current_size()));
+}
+
+void TerminalProgress::erase_locked() {
+  write_best_effort(renderer_.clear(terminal::current_size()));
+}
+
+}  // namespace tavrell_downloader::ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/terminal.hpp"
+#include "ui/progress.hpp"
+#include "ui/terminal/capabilities.hpp"
+#include "ui/terminal/frame.hpp"
+#include "ui/terminal/renderer.hpp"
+
+namespace tavrell_downloader::ui {
+
+// The progress display on standard error. When standard error is not a terminal nothing is
+// drawn at all, so a redirected error stream holds only messages.
+//
+// The spinner is redrawn every 100 ms by a thread of its own, the only thread besides the
+// program's main one; it exists only while the spinner is shown and is stopped and joined
+// before anything else is drawn.
+class TerminalProgress final : public ProgressDisplay {
+ public:
+  TerminalProgress();
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
+  ~TerminalProgress() override;
+
+  void show_spinner() override;
+  void show_bar(ProgressBar bar, std::uint64_t length) override;
+  void set_position(std::uint64_t position) override;
+  void clear() override;
+
+ private:
+  struct Bar {
+    ProgressBar kind;
+    std::uint64_t position;
+    std::uint64_t length;
+  };
+
+  void stop_spinner();
+  void begin_indicator();
+  // Caller holds mutex_.
+  void draw_locked(terminal::Line line);
+  void erase_locked();
+
+  bool enabled_;
+  terminal::Capabilities capabilities_;
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::jthread spinner_;
+  std::optional<Bar> bar_;
+  terminal::Renderer renderer_;
+  bool shown_ = false;
+  std::unique_ptr<platform::TerminalSignalGuard> signal_guard_;
+};
+
+}  // namespace tavrell_downloader::ui

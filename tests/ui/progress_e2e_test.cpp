@@ -1,0 +1,166 @@
+// The progress display on a real pseudo-terminal and with a redirected error stream.
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "support/pty_driver.hpp"
+#include "ui/progress_terminal.hpp"
+
+namespace tavrell_downloader::ui {
+namespace {
+
+using test_support::PtyOptions;
+using test_support::PtyProcess;
+
+// Lets the test hold the child at a point until it has seen what it wants on the screen.
+class Gate {
+ public:
+  Gate() { EXPECT_EQ(::pipe(fds_), 0); }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  ~Gate() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+
+  void open() const { EXPECT_EQ(::write(fds_[1], "x", 1), 1); }
+  void pass() const {
+    char byte = 0;
+    while (::read(fds_[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+std::size_t count_of(const std::string& text, std::string_view needle) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// Spinner, then the discovery bar, then the download bar, then nothing; the gate holds the
+// child while the spinner and the last bar are on screen.
+int run_every_indicator(const Gate& gate) {
+  {
+    TerminalProgress progress;
+    progress.show_spinner();
+    gate.pass();
+    progress.show_bar(ProgressBar::Discovery, 2);
+    progress.set_position(1);
+    progress.set_position(2);
+    progress.show_bar(ProgressBar::Download, 3);
+    for (std::uint64_t done = 1; done <= 3; ++done) progress.set_position(done);
+    gate.pass();
+    progress.clear();
+  }
+  fmt::print("\nRESULT[done]\n");
+  return 0;
+}
+
+// The text drawn, with the rows a narrow terminal needed joined again.
+std::string drawn_text(const std::string& output) {
+  std::string text = test_support::strip_escape_sequences(output);
+  std::erase(text, '\r');
+  std::erase(text, '\n');
+  return text;
+}
+
+class ShowsEachIndicator : public ::testing::TestWithParam<unsigned short> {};
+
+// At 50 columns the bar lines need two rows each, which must go as completely as one.
+TEST_P(ShowsEachIndicator, AndRemovesItWhenDone) {
+  Gate gate;
+  PtyOptions options;
+  options.columns = GetParam();
+  PtyProcess process =
+      PtyProcess::run_function([&gate] { return run_every_indicator(gate); }, options);
+  // Two redraws of the spinner means its own thread animates it.
+  ASSERT_TRUE(process.wait_until([&] {
+    return count_of(process.output(), "Listing orders…") >= 3;
+  })) << process.output();
+  gate.open();
+  ASSERT_TRUE(process.wait_until([&] {
+    return drawn_text(process.output()).find("3/3 downloading") != std::string::npos;
+  })) << process.screen().text();
+  EXPECT_EQ(process.screen().count("Listing orders"), 0u) << process.screen().text();
+  EXPECT_EQ(process.screen().count("Collecting invoice"), 0u) << process.screen().text();
+  EXPECT_EQ(process.screen().count("========================"), 1u) << process.screen().text();
+  gate.open();
+  ASSERT_TRUE(process.wait_for_text("RESULT[done]"));
+  EXPECT_EQ(process.wait_for_exit().code, 0);
+
+  const std::string& output = process.output();
+  EXPECT_NE(drawn_text(output).find("Collecting invoice download links — 2/2 orders"),
+            std::string::npos);
+  EXPECT_NE(drawn_text(output).find("========================================"
+                                    " 3/3 downloading"),
+            std::string::npos);
+  const std::vector<std::string> rows = process.screen().rows();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string()), std::ssize(rows) - 1)
+      << process.screen().text();
+  EXPECT_GT(output.rfind("\x1b[?25h"), output.rfind("\x1b[?25l"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, ShowsEachIndicator, ::testing::Values(120, 50));
+
+TEST(TerminalProgress, DrawsNothingWhenTheErrorStreamIsNotATerminal) {
+  Gate gate;
+  int redirected[2];
+  ASSERT_EQ(::pipe2(redirected, O_NONBLOCK), 0);
+  PtyProcess process = PtyProcess::run_function([&] {
+    ::dup2(redirected[1], STDERR_FILENO);
+    gate.open();
+    gate.open();
+    run_every_indicator(gate);
+    char buffer[64];
+    const ssize_t drawn = ::read(redirected[0], buffer, sizeof buffer);
+    fmt::print("DRAWN[{}]\n", drawn < 0 ? 0 : drawn);
+    return 0;
+  });
+  ASSERT_TRUE(process.wait_for_text("DRAWN[")) << process.output();
+  EXPECT_EQ(process.wait_for_exit().code, 0);
+  EXPECT_EQ(process.screen().count("DRAWN[0]"), 1u) << process.screen().text();
+  EXPECT_EQ(process.output().find('\x1b'), std::string::npos);
+  ::close(redirected[0]);
+  ::close(redirected[1]);
+}
+
+TEST(TerminalProgress, DumbTerminalGetsTheBarWithoutEscapeSequences) {
+  Gate gate;
+  PtyOptions options;
+  options.environment.emplace_back("TERM", "dumb");
+  PtyProcess process =
+      PtyProcess::run_function([&gate] { return run_every_indicator(gate); }, options);
+  ASSERT_TRUE(process.wait_for_text("Listing orders…"));
+  gate.open();
+  ASSERT_TRUE(process.wait_for_text("3/3 downloading"));
+  gate.open();
+  ASSERT_TRUE(process.wait_for_text("RESULT[done]"));
+  EXPECT_EQ(process.output().find('\x1b'), std::string::npos);
+  EXPECT_EQ(process.screen().count("downloading"), 0u) << process.screen().text();
+}
+
+TEST(TerminalProgress, TerminationWhileABarIsShownShowsTheCursorAgain) {
+  Gate gate;
+  PtyProcess process = PtyProcess::run_function([&gate] { return run_every_indicator(gate); });
+  ASSERT_TRUE(process.wait_for_text("Listing orders…"));
+  ::kill(process.pid(), SIGTERM);
+  EXPECT_EQ(process.wait_for_exit().signal, SIGTERM);
+  const std::string& output = process.output();
+  EXPECT_GT(output.rfind("\x1b[?25h"), output.rfind("\x1b[?25l")) << output;
+}
+
+}  // namespace
+}  // namespace tavrell_downloader::ui
