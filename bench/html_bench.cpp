@@ -210,6 +210,7 @@ void BM_ParseOverview(benchmark::State& state) {
   const std::string html = overview_page();
   for (auto _ : state) benchmark::DoNotOptimize(Document::parse(html).root());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+  state.counters["nodes"] = static_cast<double>(Document::parse(html).tree().nodes.size());
 }
 
 // Everything the portal code does with one overview page: parse, query and read texts.

@@ -55,7 +55,7 @@ IcuResult name_to_ascii(const UIDNA* idna, std::string_view domain, std::string&
 bool needs_uts46(std::string_view domain) {
   for (std::size_t start = 0; start <= domain.size();) {
     const std::string_view label = domain.substr(start, domain.find('.', start) - start);
-    if (label.size() >= 4 && to_ascii_lower(label[0]) == 'x' && to_ascii_lower(label[1]) == 'n' &&
+    if (label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
         label[2] == '-' && label[3] == '-') {
       return true;
     }
@@ -69,7 +69,7 @@ bool needs_uts46(std::string_view domain) {
 
 std::string ascii_lowercase(std::string_view domain) {
   std::string out(domain);
-  for (char& c : out) c = to_ascii_lower(c);
+  for (char& c : out) c = ascii_lower(c);
   return out;
 }
 

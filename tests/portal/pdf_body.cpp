@@ -35,17 +35,25 @@ std::string pdf_tail(const std::string& invoice_number, std::uint64_t tail_start
   return tail;
 }
 
-// Comment lines of 64 bytes; the last byte is always a line end so the objects start on a
-// fresh line.
-char padding_byte(std::uint64_t position, std::uint64_t padding) {
-  const std::uint64_t column = position % padding_line;
-  if (position + 1 == padding || column == padding_line - 1) {
-    return '\n';
+// Comment lines of 64 bytes, each of one letter; the last byte is always a line end so the
+// objects start on a fresh line. Copies padding bytes [position, position + out.size()).
+void copy_padding(std::uint64_t position, std::uint64_t padding, std::span<char> out) {
+  std::size_t written = 0;
+  while (written < out.size()) {
+    const std::uint64_t line = position / padding_line;
+    const std::uint64_t column = position % padding_line;
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(padding_line - column, out.size() - written));
+    std::array<char, padding_line> text;
+    text.fill(static_cast<char>('a' + line % 26));
+    text.front() = '%';
+    text.back() = '\n';
+    std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(column), length, out.begin() + static_cast<std::ptrdiff_t>(written));
+    written += length;
+    position += length;
   }
-  if (column == 0) {
-    return '%';
+  if (position == padding) {
+    out.back() = '\n';
   }
-  return static_cast<char>('a' + (position / padding_line) % 26);
 }
 
 }  // namespace
@@ -61,19 +69,24 @@ PdfBody::PdfBody(const std::string& invoice_number, std::uint64_t requested_size
     padding_ = requested_size - head_.size() - tail_.size();
     tail_ = pdf_tail(invoice_number, head_.size() + padding_);
   }
-  padding_ = requested_size - head_.size() - tail_.size();
 }
 
 void PdfBody::read(std::uint64_t offset, std::span<char> out) const {
-  for (char& byte : out) {
+  const std::uint64_t padding_end = head_.size() + padding_;
+  while (!out.empty()) {
+    std::size_t length = 0;
     if (offset < head_.size()) {
-      byte = head_[offset];
-    } else if (offset < head_.size() + padding_) {
-      byte = padding_byte(offset - head_.size(), padding_);
+      length = static_cast<std::size_t>(std::min<std::uint64_t>(head_.size() - offset, out.size()));
+      std::copy_n(head_.begin() + static_cast<std::ptrdiff_t>(offset), length, out.begin());
+    } else if (offset < padding_end) {
+      length = static_cast<std::size_t>(std::min<std::uint64_t>(padding_end - offset, out.size()));
+      copy_padding(offset - head_.size(), padding_, out.first(length));
     } else {
-      byte = tail_[offset - head_.size() - padding_];
+      length = out.size();
+      std::copy_n(tail_.begin() + static_cast<std::ptrdiff_t>(offset - padding_end), length, out.begin());
     }
-    ++offset;
+    offset += length;
+    out = out.subspan(length);
   }
 }
 

@@ -251,10 +251,22 @@ TEST(PdfBody, KeepsTheCrossReferencesRightAtEverySize) {
       EXPECT_EQ(bytes.substr(std::stoul(offsets[index]), 8), fmt::format("{} 0 obj\n", index + 1)) << size;
     }
     EXPECT_TRUE(contains(bytes, "(Rechnung 12345-6) Tj"));
-    // Any range read alone equals the same range of the whole.
-    std::string middle(7, '\0');
-    body.read(body.size() / 2, middle);
-    EXPECT_EQ(middle, bytes.substr(body.size() / 2, 7)) << size;
+    // Between the header and the first object only comment lines (or a lone line end).
+    const std::size_t first_object = bytes.find("1 0 obj\n");
+    std::size_t line = bytes.find('\n', 9) + 1;
+    for (std::size_t end; line < first_object; line = end + 1) {
+      end = bytes.find('\n', line);
+      EXPECT_TRUE(bytes[line] == '%' || end == line) << size << " at " << line;
+    }
+    EXPECT_EQ(line, first_object) << size;
+    // Read in pieces of 7 bytes, whatever the boundaries, it is the same document.
+    std::string pieces;
+    for (std::uint64_t offset = 0; offset < body.size(); offset += 7) {
+      std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(7, body.size() - offset)), '\0');
+      body.read(offset, piece);
+      pieces += piece;
+    }
+    EXPECT_EQ(pieces, bytes) << size;
   }
 }
 

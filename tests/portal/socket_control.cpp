@@ -69,6 +69,11 @@ void reset(int socket) {
   connect(socket, &unspecified, sizeof(unspecified));
 }
 
+void listen_exclusively(int socket) {
+  const int yes = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
 void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 void shut_down_connections(int local_port) {

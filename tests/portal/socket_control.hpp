@@ -13,6 +13,10 @@ std::optional<int> find_connection(int local_port, int peer_port);
 // Sends a TCP reset at once; the descriptor stays open (unconnected) for its owner to close.
 void reset(int socket);
 
+// The listening socket's options: address reuse, but no port sharing, so that a second
+// portal on a port already taken fails instead of quietly taking half the connections.
+void listen_exclusively(int socket);
+
 // Writing to a connection the peer has closed fails with EPIPE instead of ending the process;
 // a client that gives up on a body must never take the test process down with it.
 void ignore_broken_pipes();

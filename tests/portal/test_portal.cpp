@@ -80,6 +80,7 @@ TestPortal::TestPortal(Model model, PortalOptions options)
   server_->set_keep_alive_timeout(options_.keep_alive_seconds);
   server_->set_write_timeout(60);
   server_->set_tcp_nodelay(true);
+  server_->set_socket_options(socket_control::listen_exclusively);
   auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
   server_->Get(".*", handler);
   server_->Post(".*", handler);

@@ -30,6 +30,7 @@ TEST(VendorClientRedirects, RefusesEveryOtherOriginBeforeRequestingIt) {
     std::string name;
     bool https;
     Redirect redirect;
+    std::vector<std::pair<std::string, std::string>> extra_headers = {};
   };
   const Case cases[] = {
       {"another host name for the same server", false, Redirect::to(Redirect::Target::OtherHost)},
@@ -38,10 +39,12 @@ TEST(VendorClientRedirects, RefusesEveryOtherOriginBeforeRequestingIt) {
       {"another scheme", false, Redirect::to_location("ftp://127.0.0.1/")},
       {"an unparsable target", false, Redirect::to_location("http://[::1")},
       {"a data URL", false, Redirect::to_location("data:text/html,hi")},
+      {"a target that is not UTF-8", false, Redirect::to_location("/\xff")},
+      {"two different targets", false, Redirect::chain(1), {{"Location", "/konto_tracking.htm"}}},
   };
   for (const auto& c : cases) {
     TestPortal portal(one_customer(), {.https = c.https});
-    portal.faults().add("/", Fault{.redirect = c.redirect});
+    portal.faults().add("/", Fault{.redirect = c.redirect, .extra_headers = c.extra_headers});
     const auto page = get_page(client_for(portal), "/");
     ASSERT_FALSE(page) << c.name;
     EXPECT_EQ(page.error().variant(), VendorError::Variant::Redirect) << c.name;
@@ -156,6 +159,35 @@ TEST(VendorClientRedirects, KeepsCookiesSetOnTheRedirect) {
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_THAT(requests[1].header("Cookie").value_or(""), HasSubstr("probe=redirected"));
   EXPECT_THAT(requests[2].header("Cookie").value_or(""), HasSubstr("probe=redirected"));
+}
+
+// --- What the client sends and believes ------------------------------------------------------
+
+TEST(VendorClientRequests, RefusesHeaderFieldsThatWouldStartAnotherLine) {
+  const std::vector<web::http::HeaderField> refused{
+      {"X-Probe", "1\r\nCookie: stolen=1"},
+      {"X-Probe", std::string("1\0", 2)},
+      {"X Probe", "1"},
+      {"", "1"},
+  };
+  TestPortal portal(one_customer());
+  const auto client = client_for(portal);
+  for (const auto& field : refused) {
+    const auto sent = client.send_request({.url = address(client, "/"), .headers = {field}});
+    ASSERT_FALSE(sent) << field.name;
+    EXPECT_EQ(sent.error().variant(), VendorError::Variant::Network) << field.name;
+  }
+  EXPECT_TRUE(portal.requests().empty());
+}
+
+TEST(VendorClientRequests, AnOversizedResponseHeadIsNotBelieved) {
+  TestPortal portal(one_customer());
+  // About 265 KB: above this client's own bound, below the one some libcurl builds have.
+  std::vector<std::pair<std::string, std::string>> fields(40, {"X-Padding", std::string(6600, 'p')});
+  portal.faults().add("/", Fault{.extra_headers = fields});
+  const auto page = get_page(client_for(portal), "/");
+  ASSERT_FALSE(page);
+  EXPECT_EQ(page.error().variant(), VendorError::Variant::Network);
 }
 
 // --- Reading pages ---------------------------------------------------------------------------
@@ -275,6 +307,18 @@ TEST(VendorClientFailures, TimeoutsResetsAndTruncationsBecomeVendorErrors) {
     const auto error = response ? client.read_html(std::move(*response)).error() : response.error();
     EXPECT_EQ(error.variant(), c.expected) << c.name;
   }
+}
+
+TEST(VendorClientFailures, OneDeadlineCoversEveryRedirectHop) {
+  TestPortal portal(one_customer());
+  portal.faults().add("/", Fault{.redirect = Redirect::chain(4)}, Trigger::only(1));
+  // Each hop alone is well within the deadline; together they are not.
+  portal.faults().add("/__hop", Fault{.head_delay = 250ms});
+  auto settings = settings_for(portal);
+  settings.total_timeout = 600ms;
+  const auto page = get_page(client_for(portal.base_url(), settings), "/");
+  ASSERT_FALSE(page);
+  EXPECT_EQ(page.error().variant(), VendorError::Variant::Timeout);
 }
 
 TEST(VendorClientFailures, RefusedConnectionIsANetworkError) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "web/ascii.hpp"
+
 namespace tavrell_downloader::vendor::invoices {
 namespace {
 
@@ -16,13 +18,6 @@ constexpr std::size_t max_recognized_filename_bytes = 253;
 
 bool is_printable_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 std::string_view trim_whitespace(std::string_view text) {
@@ -59,8 +54,8 @@ std::expected<std::string_view, InvoiceFilenameIssue> filename_from_disposition(
   // A trailing ";" leaves an empty last part, which is malformed like any other.
   std::size_t part_start = value.find(';');
   const auto disposition = trim_whitespace(value.substr(0, part_start));
-  if (!equals_ignoring_ascii_case(disposition, "inline") &&
-      !equals_ignoring_ascii_case(disposition, "attachment")) {
+  if (!web::ascii_equal_ignoring_case(disposition, "inline") &&
+      !web::ascii_equal_ignoring_case(disposition, "attachment")) {
     return std::unexpected(Issue::MalformedHeader);
   }
   if (part_start == std::string_view::npos) return std::unexpected(Issue::MalformedHeader);
@@ -76,10 +71,10 @@ std::expected<std::string_view, InvoiceFilenameIssue> filename_from_disposition(
     const auto equals = part.find('=');
     if (equals == std::string_view::npos) return std::unexpected(Issue::MalformedHeader);
     const auto name = trim_whitespace(part.substr(0, equals));
-    if (equals_ignoring_ascii_case(name, "filename*")) {
+    if (web::ascii_equal_ignoring_case(name, "filename*")) {
       return std::unexpected(Issue::UnsupportedExtendedFilename);
     }
-    if (!equals_ignoring_ascii_case(name, "filename")) {
+    if (!web::ascii_equal_ignoring_case(name, "filename")) {
       return std::unexpected(Issue::MalformedHeader);
     }
     if (filename) return std::unexpected(Issue::ConflictingFilenames);

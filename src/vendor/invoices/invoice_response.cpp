@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vendor/invoices/invoice_url.hpp"
+#include "web/ascii.hpp"
 
 namespace tavrell_downloader::vendor::invoices {
 namespace {
@@ -20,9 +21,7 @@ bool is_pdf_media_type(std::string_view content_type) {
   const auto first = essence.find_first_not_of(whitespace);
   if (first == std::string_view::npos) return false;
   essence = essence.substr(first, essence.find_last_not_of(whitespace) - first + 1);
-  return std::ranges::equal(essence, pdf_media_type, [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
-  });
+  return web::ascii_equal_ignoring_case(essence, pdf_media_type);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 
 #include "web/ascii.hpp"
 #include "web/html/gumbo_parse.hpp"
@@ -13,6 +13,8 @@ namespace tavrell_downloader::web::html {
 namespace {
 
 std::string_view view(const char* text) { return text == nullptr ? std::string_view() : text; }
+
+std::string_view view(const GumboStringPiece& piece) { return {piece.data, piece.length}; }
 
 class TreeBuilder {
  public:
@@ -76,7 +78,8 @@ class TreeBuilder {
     added.attribute_count = element.attributes.length;
     for (unsigned i = 0; i < element.attributes.length; ++i) {
       const auto& attribute = *static_cast<const GumboAttribute*>(element.attributes.data[i]);
-      tree_.attributes.push_back({view(attribute.name), view(attribute.value)});
+      tree_.attributes.push_back(
+          {tree_.texts.copy(view(attribute.name)), tree_.texts.copy(view(attribute.value))});
     }
     tree_.nodes.push_back(added);
     return static_cast<NodeIndex>(tree_.nodes.size() - 1);
@@ -85,7 +88,7 @@ class TreeBuilder {
   void add_text(const GumboNode& node, NodeIndex parent) {
     Node added;
     added.parent = parent;
-    added.text = view(node.v.text.text);
+    added.text = tree_.texts.copy(view(node.v.text.text));
     added.end = static_cast<NodeIndex>(tree_.nodes.size() + 1);
     tree_.nodes.push_back(added);
   }
@@ -94,9 +97,9 @@ class TreeBuilder {
     if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
     GumboStringPiece original = element.original_tag;
     gumbo_tag_from_original_text(&original);
-    std::string& name = tree_.owned_names.emplace_back(original.data, original.length);
+    std::string name(view(original));
     std::transform(name.begin(), name.end(), name.begin(), ascii_lower);
-    return name;
+    return tree_.texts.copy(name);
   }
 
   Tree& tree_;
@@ -136,18 +139,19 @@ std::vector<std::string_view> Element::text_nodes() const {
 
 Document Document::parse(std::string_view html) {
   const std::string_view parsed = html.substr(0, nesting_limited_length(html));
-  auto parse = std::make_unique<GumboParse>(parsed);
+  // The parser's output takes several times the page's size; the tree keeps copies of what
+  // it needs so that the output can go right away.
+  const GumboParse parse(parsed);
   auto tree = std::make_unique<Tree>();
   // Pages have about one node per 20 to 40 bytes of markup; this saves most regrowth.
-  tree->nodes.reserve(parsed.size() / 32);
-  const GumboOutput& output = parse->output();
+  tree->nodes.reserve(parsed.size() / 24);
+  const GumboOutput& output = parse.output();
   tree->quirks_mode = output.document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
   TreeBuilder(*tree).build(*output.root);
-  return Document(std::move(parse), std::move(tree));
+  return Document(std::move(tree));
 }
 
-Document::Document(std::unique_ptr<GumboParse> parse, std::unique_ptr<Tree> tree)
-    : parse_(std::move(parse)), tree_(std::move(tree)) {}
+Document::Document(std::unique_ptr<Tree> tree) : tree_(std::move(tree)) {}
 
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;

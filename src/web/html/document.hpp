@@ -32,8 +32,6 @@ class Element {
   NodeIndex index_;
 };
 
-class GumboParse;
-
 // A whole page parsed as an HTML5 parser does. Any bytes are accepted; ill-formed UTF-8
 // reads as U+FFFD. A page nested deeper than `max_nesting_depth` is parsed up to the tag
 // that goes too deep.
@@ -49,9 +47,8 @@ class Document {
   const Tree& tree() const { return *tree_; }
 
  private:
-  Document(std::unique_ptr<GumboParse> parse, std::unique_ptr<Tree> tree);
+  explicit Document(std::unique_ptr<Tree> tree);
 
-  std::unique_ptr<GumboParse> parse_;  // owns the memory the tree's texts point into
   std::unique_ptr<Tree> tree_;
 };
 

@@ -3,11 +3,19 @@
 #include <gumbo.h>
 
 namespace tavrell_downloader::web::html {
+namespace {
+
+void* allocate(void* arena, std::size_t size) { return static_cast<Arena*>(arena)->allocate(size); }
+
+// Memory is given back when the arena goes.
+void deallocate(void*, void*) {}
+
+}  // namespace
 
 GumboParse::GumboParse(std::string_view html) {
   GumboOptions options = kGumboDefaultOptions;
-  options.allocator = &GumboArena::allocate_hook;
-  options.deallocator = &GumboArena::deallocate_hook;
+  options.allocator = &allocate;
+  options.deallocator = &deallocate;
   options.userdata = &arena_;
   // Parse errors are not used; recording them would only cost memory on a broken page.
   options.max_errors = 0;

@@ -2,13 +2,16 @@
 
 #include <string_view>
 
-#include "web/html/gumbo_arena.hpp"
+#include "web/html/arena.hpp"
 
 struct GumboInternalOutput;
 
 namespace tavrell_downloader::web::html {
 
-// The one place that runs the HTML parser: its output lives as long as this object.
+// The one place that runs the HTML parser: its output lives as long as this object. All of
+// its memory comes from an arena, because the parser frees its trees recursively, which a
+// deeply nested page would turn into a stack overflow; the arena lets the whole tree go at
+// once without being walked.
 class GumboParse {
  public:
   explicit GumboParse(std::string_view html);
@@ -18,7 +21,7 @@ class GumboParse {
   const GumboInternalOutput& output() const { return *output_; }
 
  private:
-  GumboArena arena_;
+  Arena arena_;
   const GumboInternalOutput* output_;
 };
 

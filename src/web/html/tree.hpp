@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "web/html/arena.hpp"
 
 namespace tavrell_downloader::web::html {
 
@@ -34,7 +34,7 @@ struct Node {
 struct Tree {
   std::vector<Node> nodes;  // nodes[0] is the root element
   std::vector<Attribute> attributes;
-  std::deque<std::string> owned_names;  // names the parser does not know, lower-cased
+  Arena texts;  // the names, values and texts the nodes point into
   bool quirks_mode = false;
 };
 

@@ -1,7 +1,7 @@
-#include "web/html/gumbo_arena.hpp"
+#include "web/html/arena.hpp"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstring>
 
 namespace tavrell_downloader::web::html {
 namespace {
@@ -13,7 +13,7 @@ std::size_t aligned(std::size_t size) { return (size + alignment - 1) / alignmen
 
 }  // namespace
 
-void* GumboArena::allocate(std::size_t size) {
+void* Arena::allocate(std::size_t size) {
   const std::size_t needed = aligned(std::max<std::size_t>(size, 1));
   if (needed > free_size_) {
     // A large request gets a block of its own, so that the rest of the current block stays
@@ -32,11 +32,11 @@ void* GumboArena::allocate(std::size_t size) {
   return result;
 }
 
-void* GumboArena::allocate_hook(void* userdata, std::size_t size) {
-  return static_cast<GumboArena*>(userdata)->allocate(size);
+std::string_view Arena::copy(std::string_view text) {
+  if (text.empty()) return {};
+  auto* destination = static_cast<char*>(allocate(text.size()));
+  std::memcpy(destination, text.data(), text.size());
+  return {destination, text.size()};
 }
-
-// Memory is given back when the arena goes.
-void GumboArena::deallocate_hook(void*, void*) {}
 
 }  // namespace tavrell_downloader::web::html
