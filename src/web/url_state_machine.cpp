@@ -62,7 +62,7 @@ bool UrlStateMachine::remaining_starts_with(char c) const {
 
 UrlStateMachine::Step UrlStateMachine::scheme_start(int c) {
   if (c != eof && is_ascii_alpha(static_cast<char>(c))) {
-    buffer_ += to_ascii_lower(static_cast<char>(c));
+    buffer_ += ascii_lower(static_cast<char>(c));
     state_ = State::Scheme;
   } else {
     state_ = State::NoScheme;
@@ -74,7 +74,7 @@ UrlStateMachine::Step UrlStateMachine::scheme_start(int c) {
 UrlStateMachine::Step UrlStateMachine::scheme(int c) {
   const char ch = static_cast<char>(c);
   if (c != eof && (is_ascii_alphanumeric(ch) || ch == '+' || ch == '-' || ch == '.')) {
-    buffer_ += to_ascii_lower(ch);
+    buffer_ += ascii_lower(ch);
   } else if (c == ':') {
     finish_scheme();
   } else {
