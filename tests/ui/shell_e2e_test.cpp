@@ -3,9 +3,6 @@
 // scenario gets its own HOME and XDG folders; every one ends with the terminal as it was
 // and no log line holding the password.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +22,7 @@
 #include "portal/test_portal.hpp"
 #include "support/file_text.hpp"
 #include "support/pty_driver.hpp"
+#include "support/session_entry_lock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::ui {
@@ -45,27 +43,6 @@ std::string canary_password() {
   std::random_device random;
   return fmt::format("canary-{:08x}{:08x}", random(), random());
 }
-
-// The credential tests and these share the session's one keyring entry; ctest runs test
-// programs in parallel, so each holds this lock while it uses the entry.
-class SessionEntryLock {
- public:
-  SessionEntryLock() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const fs::path folder = runtime != nullptr ? fs::path(runtime) : fs::temp_directory_path();
-    const fs::path path = folder / "tvx-invoice-downloader-credential-tests.lock";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) ADD_FAILURE() << "cannot lock " << path;
-  }
-  ~SessionEntryLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SessionEntryLock(const SessionEntryLock&) = delete;
-  SessionEntryLock& operator=(const SessionEntryLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 test_portal::Invoice final_invoice(std::string id, std::string number) {
   return {std::move(id), std::move(number), test_portal::InvoiceKind::Final, 0};
@@ -196,7 +173,7 @@ class ShellE2e : public ::testing::Test {
   const std::string password_ = canary_password();
   testing::TempDir sandbox_;
   credentials::KeyringCredentialStore store_;
-  std::optional<SessionEntryLock> lock_;
+  std::optional<testing::SessionEntryLock> lock_;
   std::unique_ptr<test_portal::TestPortal> portal_;
   std::size_t cursor_ = 0;
 };
