@@ -23,6 +23,7 @@
 #include "support/file_text.hpp"
 #include "support/pty_driver.hpp"
 #include "support/session_entry_lock.hpp"
+#include "support/spawned_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::ui {
@@ -86,12 +87,13 @@ class ShellE2e : public ::testing::Test {
     }
   }
 
-  PtyProcess start() {
+  // `data_home` replaces the XDG data folder, the home of the history and the logs.
+  PtyProcess start(std::optional<fs::path> data_home = std::nullopt) {
     test_support::PtyOptions options;
     options.columns = 100;
     options.environment = {
         {"HOME", (sandbox_ / "home").string()},
-        {"XDG_DATA_HOME", (sandbox_ / "data").string()},
+        {"XDG_DATA_HOME", data_home.value_or(sandbox_ / "data").string()},
         {"XDG_CONFIG_HOME", (sandbox_ / "config").string()},
         {"TVX_TEST_PORTAL_URL", portal_->base_url()},
         {"TVX_TEST_PORTAL_CA", test_portal::TestPortal::ca_file()},
@@ -150,6 +152,14 @@ class ShellE2e : public ::testing::Test {
 
   void save_login(std::string_view password) {
     ASSERT_TRUE(store_.save({std::string(customer_number), std::string(password)}));
+  }
+
+  // A record that is no saved login of this program, as another program could leave it.
+  void save_corrupt_record() {
+    const auto outcome = tavrell_test::run_process(
+        {"secret-tool", "store", "--label=corrupt", "service", "tvx-invoice-downloader", "username", "default"},
+        tavrell_test::current_environment(), "not json", 30s);
+    ASSERT_TRUE(outcome.finished && outcome.exit_status == 0);
   }
 
   std::optional<credentials::Credentials> stored_login() {
@@ -222,6 +232,20 @@ TEST_F(ShellE2e, RejectedSavedLoginIsKeptWhenTheUserDeclines) {
   EXPECT_EQ(stored_login(), (credentials::Credentials{std::string(customer_number), "an-old-password"}));
 }
 
+TEST_F(ShellE2e, UnreadableStoreOffersALoginForThisSessionOnly) {
+  save_corrupt_record();
+  PtyProcess process = start();
+  expect_next(process, "The saved login details are corrupt or unreadable.");
+  expect_next(process, "Log in for this session without saving login details?");
+  process.send(NamedKey::Enter);
+  log_in(process);
+  expect_next(process, "Login successful for this session only.");
+  choose(process, "Exit");
+  expect_exit(process, 0);
+  const auto still_corrupt = store_.load();
+  ASSERT_FALSE(still_corrupt.has_value()) << "the unreadable record was replaced";
+}
+
 TEST_F(ShellE2e, RejectedTypedLoginEndsWithThePortalMessageAndTheLogLocation) {
   PtyProcess process = start();
   type_line(process, "Customer number or email:", customer_number);
@@ -232,6 +256,16 @@ TEST_F(ShellE2e, RejectedTypedLoginEndsWithThePortalMessageAndTheLogLocation) {
   expect_exit(process, 1);
   EXPECT_EQ(stored_login(), std::nullopt);
   EXPECT_FALSE(log_text().contains("wrong-" + password_));
+}
+
+TEST_F(ShellE2e, FailedLoginWithoutLoggingSaysThatLoggingIsUnavailable) {
+  const fs::path not_a_folder = sandbox_ / "data-file";
+  testing::write_file_text(not_a_folder, "");
+  PtyProcess process = start(not_a_folder);
+  type_line(process, "Customer number or email:", customer_number);
+  type_line(process, "Password:", "wrong-" + password_);
+  expect_next(process, "The customer number/email or password was rejected.\r\nApplication logging is unavailable.");
+  expect_exit(process, 1);
 }
 
 TEST_F(ShellE2e, EscapeAtTheFirstLoginPromptEndsQuietly) {
