@@ -80,8 +80,7 @@ std::expected<LoggingGuard, LoggingError> init_in(const std::filesystem::path& d
 LoggingGuard init() {
   const auto data_dir = paths::AppPaths::discover_application_data();
   if (!data_dir) return unavailable_logging();
-  // The folder that AppPaths::log_dir names; logging must not wait for the other folders.
-  return init_at(*data_dir / "logs");
+  return init_at(paths::AppPaths::log_dir_in(*data_dir));
 }
 
 LoggingGuard init_at(const std::filesystem::path& directory) {

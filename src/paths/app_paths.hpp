@@ -26,7 +26,12 @@ class AppPaths {
   const std::filesystem::path& invoice_dir() const { return invoice_dir_; }
 
   std::filesystem::path state_file() const { return data_dir_ / "state.json"; }
-  std::filesystem::path log_dir() const { return data_dir_ / "logs"; }
+  std::filesystem::path log_dir() const { return log_dir_in(data_dir_); }
+  // The log folder of an application data folder, for logging, which starts before the
+  // other folders are resolved.
+  static std::filesystem::path log_dir_in(const std::filesystem::path& data_dir) {
+    return data_dir / "logs";
+  }
 
   // The folder of the invoices of `order_date`'s year below invoice_dir, created with its
   // parents if missing.

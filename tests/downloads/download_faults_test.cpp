@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -73,6 +75,40 @@ class FileSizeLimit {
   rlimit saved_{};
   sighandler_t previous_handler_;
 };
+
+// Counts the names created in a folder while it lives, temporary ones included, so that a
+// test can tell "never created" from "created and deleted again".
+class CreationWatch {
+ public:
+  explicit CreationWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE) < 0) throw std::runtime_error("inotify failed");
+  }
+  ~CreationWatch() { ::close(fd_); }
+  CreationWatch(const CreationWatch&) = delete;
+  CreationWatch& operator=(const CreationWatch&) = delete;
+
+  std::size_t created() const {
+    alignas(inotify_event) char buffer[4096];
+    std::size_t count = 0;
+    for (ssize_t length; (length = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t offset = 0; offset < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+        ++count;
+        offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+// Failures decided from the response head, before any body byte is read.
+bool is_head_refusal(const std::string& kind) {
+  return kind == "unexpected_invoice_content_type" || kind == "vendor_http_status" || kind == "unsafe_invoice_link" ||
+         kind == "vendor_redirect";
+}
 
 enum class Standing { Nothing, File, Folder, LinkToFile, DanglingLink, FileInsteadOfYearFolder };
 
@@ -185,6 +221,8 @@ TEST_F(DownloadFaults, EndOnlyTheInvoiceAndLeaveEveryFinalNameAsItWas) {
     state::DownloadState state;
 
     const auto invoice = invoice_of(client, "RE1", order_date);
+    std::optional<CreationWatch> watch;
+    if (fs::is_directory(year_folder)) watch.emplace(year_folder);
     auto outcome = [&] {
       std::optional<FileSizeLimit> limit;
       if (row.limit_file_size) limit.emplace(4096);
@@ -198,11 +236,19 @@ TEST_F(DownloadFaults, EndOnlyTheInvoiceAndLeaveEveryFinalNameAsItWas) {
       expected_after[destination.lexically_relative(paths.invoice_dir())] = portal_pdf("12345-6");
       ASSERT_NE(state.record("RE1"), nullptr);
       EXPECT_EQ(state.record("RE1")->relative_path, fs::path("2024") / "2024-03-15_12345-6.pdf");
+      // The watch does see a download's temporary file.
+      if (watch) {
+        EXPECT_GT(watch->created(), 0u);
+      }
     } else {
       ASSERT_FALSE(outcome);
       EXPECT_EQ(batch::recorded_download_error_kind(outcome.error()), row.kind);
       EXPECT_EQ(outcome.error().message(), row.message);
       EXPECT_TRUE(state.downloaded_invoices().empty());
+      // A refused head never gets as far as a temporary file.
+      if (watch && is_head_refusal(row.kind)) {
+        EXPECT_EQ(watch->created(), 0u);
+      }
     }
 
     // The invariants of every row: no new or changed name but the one published, no

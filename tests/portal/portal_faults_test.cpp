@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <regex>
 #include <string>
 #include <thread>
@@ -223,6 +225,23 @@ TEST(TestPortalFaults, SendsRedirectsToEachKindOfTarget) {
     EXPECT_EQ(answer->status, 302);
     EXPECT_EQ(answer->get_header_value("Location"), c.location);
   }
+}
+
+// The scheme's own port written out: the same origin as the base URL, which leaves it out.
+TEST(TestPortalFaults, WritesTheDefaultPortOutOnlyInTheExplicitPortRedirect) {
+  std::unique_ptr<TestPortal> portal;
+  try {
+    portal = std::make_unique<TestPortal>(one_invoice_model(), PortalOptions{.https = true, .host = "127.0.0.2", .port = 443});
+  } catch (const std::runtime_error& error) {
+    GTEST_SKIP() << "port 443 is not available here: " << error.what();
+  }
+  EXPECT_EQ(portal->base_url(), "https://127.0.0.2/");
+  portal->faults().add("/", {.redirect = Redirect::to(Redirect::Target::ExplicitPort)}, Trigger::only(1));
+  PortalClient client(*portal);
+  auto answer = client.get("/?a=1");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->get_header_value("Location"), "https://127.0.0.2:443/?a=1");
+  EXPECT_EQ(client.get("/?a=1")->status, 200);
 }
 
 // Read raw: the test's HTTP client decodes Location values, which would hide the encoding.

@@ -105,18 +105,27 @@ TestPortal::~TestPortal() {
   listener_.join();
 }
 
+// Over HTTPS the certificate's name, so that a client checking it is satisfied.
+std::string TestPortal::host_name() const {
+  return options_.https && options_.host == "127.0.0.1" ? "localhost" : options_.host;
+}
+
 std::string TestPortal::base_url() const {
   const bool default_port = port_ == (options_.https ? 443 : 80);
-  const std::string host = options_.https && options_.host == "127.0.0.1" ? "localhost" : options_.host;
-  return fmt::format("{}://{}{}/", options_.https ? "https" : "http", host,
+  return fmt::format("{}://{}{}/", options_.https ? "https" : "http", host_name(),
                      default_port ? "" : fmt::format(":{}", port_));
 }
 
-std::string TestPortal::other_host_base_url() const {
+std::string TestPortal::origin() const {
   const std::string base = base_url();
-  const bool named = base.find("://localhost") != std::string::npos;
-  return fmt::format("{}://{}:{}/", options_.https ? "https" : "http", named ? "127.0.0.1" : "localhost", port_);
+  return base.substr(0, base.size() - 1);
 }
+
+std::string TestPortal::other_host_base_url() const {
+  return fmt::format("{}://{}:{}/", options_.https ? "https" : "http", other_host_name(), port_);
+}
+
+std::string TestPortal::other_host_name() const { return host_name() == "localhost" ? "127.0.0.1" : "localhost"; }
 
 std::string TestPortal::ca_file() { return data_file("test-ca.pem"); }
 
@@ -299,33 +308,28 @@ TestPortal::Reply TestPortal::hop(const httplib::Request& request) {
   if (left <= 1) {
     return Reply::redirect(target);
   }
-  return Reply::redirect(fmt::format("{}{}?left={}&to={}", base_url().substr(0, base_url().size() - 1), hop_path,
-                                     left - 1, percent_encode(target)));
+  return Reply::redirect(fmt::format("{}{}?left={}&to={}", origin(), hop_path, left - 1, percent_encode(target)));
 }
 
 std::string TestPortal::redirect_location(const Redirect& redirect, const std::string& target) const {
   const std::string scheme = options_.https ? "https" : "http";
-  const std::string base = base_url();
-  const std::string origin = base.substr(0, base.size() - 1);
   if (redirect.hops > 1) {
     Redirect last = redirect;
     last.hops = 1;
-    return fmt::format("{}{}?left={}&to={}", origin, hop_path, redirect.hops - 1,
+    return fmt::format("{}{}?left={}&to={}", origin(), hop_path, redirect.hops - 1,
                        percent_encode(redirect_location(last, target)));
   }
-  const std::string host = base.substr(scheme.size() + 3, base.find(':', scheme.size() + 3) - scheme.size() - 3);
+  const std::string host = host_name();
   switch (redirect.target) {
-    case Redirect::Target::SameOrigin: return origin + target;
-    case Redirect::Target::OtherHost: {
-      const std::string other = other_host_base_url();
-      return other.substr(0, other.size() - 1) + target;
-    }
+    case Redirect::Target::SameOrigin: return origin() + target;
+    case Redirect::Target::OtherHost:
+      return fmt::format("{}://{}:{}{}", scheme, other_host_name(), port_, target);
     case Redirect::Target::OtherPort: return fmt::format("{}://{}:{}{}", scheme, host, port_ + 1, target);
     case Redirect::Target::PlainHttp: return fmt::format("http://{}:{}{}", host, port_, target);
     case Redirect::Target::ExplicitPort: return fmt::format("{}://{}:{}{}", scheme, host, port_, target);
     case Redirect::Target::Location: return redirect.location;
   }
-  return origin + target;
+  return origin() + target;
 }
 
 void TestPortal::send(const httplib::Request& request, httplib::Response& response, Reply reply, const Fault& fault) {

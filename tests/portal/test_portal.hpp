@@ -87,6 +87,9 @@ class TestPortal {
   Reply detail_page(const httplib::Request& request, const std::string& session);
   Reply invoice(const httplib::Request& request, const std::string& session);
   Reply hop(const httplib::Request& request);
+  std::string host_name() const;
+  std::string other_host_name() const;
+  std::string origin() const;  // the base URL without its final slash
   std::string redirect_location(const Redirect& redirect, const std::string& target) const;
   void send(const httplib::Request& request, httplib::Response& response, Reply reply, const Fault& fault);
   void record(const httplib::Request& request);
