@@ -88,8 +88,9 @@ class ShellE2e : public ::testing::Test {
   }
 
   // `data_home` replaces the XDG data folder, the home of the history and the logs.
-  PtyProcess start(std::optional<fs::path> data_home = std::nullopt) {
+  PtyProcess start(std::optional<fs::path> data_home = std::nullopt, bool input_from_pipe = false) {
     test_support::PtyOptions options;
+    options.input_from_pipe = input_from_pipe;
     options.columns = 100;
     options.environment = {
         {"HOME", (sandbox_ / "home").string()},
@@ -266,6 +267,27 @@ TEST_F(ShellE2e, FailedLoginWithoutLoggingSaysThatLoggingIsUnavailable) {
   type_line(process, "Password:", "wrong-" + password_);
   expect_next(process, "The customer number/email or password was rejected.\r\nApplication logging is unavailable.");
   expect_exit(process, 1);
+}
+
+// Standard input that is no terminal: whichever prompt comes first fails, and the program
+// ends with that stage's message and the log location.
+TEST_F(ShellE2e, UnreadableTerminalEndsTheStageThatAsks) {
+  struct Case {
+    bool saved_login;
+    std::string message;
+  };
+  const Case cases[] = {
+      {false, "Could not read login details from the terminal."},
+      {true, "Could not read a menu choice from the terminal."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    if (c.saved_login) save_login(password_);
+    PtyProcess process = start(std::nullopt, true);
+    expect_next(process, c.message + "\r\n" +
+                             fmt::format("More details are available in {}.", (data_dir() / "logs").string()));
+    expect_exit(process, 1);
+  }
 }
 
 TEST_F(ShellE2e, EscapeAtTheFirstLoginPromptEndsQuietly) {
