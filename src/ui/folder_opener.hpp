@@ -14,10 +14,4 @@ class FolderOpener {
   virtual std::expected<void, std::error_code> open(const std::filesystem::path& folder) = 0;
 };
 
-// Opens the folder in the desktop's file browser.
-class SystemFolderOpener final : public FolderOpener {
- public:
-  std::expected<void, std::error_code> open(const std::filesystem::path& folder) override;
-};
-
 }  // namespace tavrell_downloader::ui

@@ -3,7 +3,6 @@
 #include <expected>
 
 #include "credentials/credentials.hpp"
-#include "ui/client_factory.hpp"
 #include "vendor/vendor_client.hpp"
 #include "vendor/vendor_error.hpp"
 
@@ -17,19 +16,6 @@ class LoginService {
   // A client signed in with `credentials`, or why not.
   virtual std::expected<vendor::VendorClient, vendor::VendorError> login(
       const credentials::Credentials& credentials) = 0;
-};
-
-// Signs in with a fresh client for every attempt, so that nothing of a failed attempt (its
-// cookies, its half-made session) can leak into the next one.
-class VendorLogin final : public LoginService {
- public:
-  explicit VendorLogin(ClientFactory create_client) : create_client_(std::move(create_client)) {}
-
-  std::expected<vendor::VendorClient, vendor::VendorError> login(
-      const credentials::Credentials& credentials) override;
-
- private:
-  ClientFactory create_client_;
 };
 
 }  // namespace tavrell_downloader::ui

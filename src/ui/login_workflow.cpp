@@ -7,6 +7,7 @@
 #include "logging/event.hpp"
 #include "platform/standard_output.hpp"
 #include "ui/terminal_prompts.hpp"
+#include "ui/vendor_login.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {

@@ -1,7 +1,6 @@
 #include "ui/startup.hpp"
 
 #include "credentials/keyring_credential_store.hpp"
-#include "error/try.hpp"
 #include "logging/crash_handler.hpp"
 #include "logging/logging_guard.hpp"
 #include "paths/app_paths.hpp"
@@ -11,6 +10,7 @@
 #include "ui/log_location.hpp"
 #include "ui/login_workflow.hpp"
 #include "ui/menu.hpp"
+#include "ui/system_folder_opener.hpp"
 #include "ui/terminal_prompts.hpp"
 
 namespace tavrell_downloader::ui {

@@ -1,5 +1,6 @@
+#include "ui/system_folder_opener.hpp"
+
 #include "platform/open_folder.hpp"
-#include "ui/folder_opener.hpp"
 
 namespace tavrell_downloader::ui {
 

@@ -1,5 +1,6 @@
+#include "ui/vendor_login.hpp"
+
 #include "error/try.hpp"
-#include "ui/login_service.hpp"
 
 namespace tavrell_downloader::ui {
 
