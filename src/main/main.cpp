@@ -1,7 +1,10 @@
-#include <cstdio>
+// The process entry of tvx-invoice-downloader.
+//
+// The program runs on this one thread from start to end, as a blocking equivalent of a
+// single-threaded event loop: each terminal prompt blocks while it waits for keys, and each
+// portal request is waited for before the next one starts. There is therefore no runtime to
+// build and nothing that can fail before the program's own start-up; the only other thread
+// is the progress display's spinner.
+#include "ui/startup.hpp"
 
-// The shell is not built yet: the executable says so instead of pretending to work.
-int main() {
-  std::fputs("tvx-invoice-downloader " TAVRELL_VERSION " is not usable yet.\n", stderr);
-  return 1;
-}
+int main() { return tavrell_downloader::ui::run_program(tavrell_downloader::vendor::VendorClient::create); }

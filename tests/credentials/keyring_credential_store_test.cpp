@@ -21,6 +21,7 @@
 
 #include "credentials/logout.hpp"
 #include "credentials/stored_form.hpp"
+#include "support/session_entry_lock.hpp"
 #include "support/spawned_process.hpp"
 
 namespace tavrell_downloader::credentials {
@@ -83,28 +84,6 @@ void expect_load_error(CredentialStore& store, ReadKind expected) {
   EXPECT_EQ(loaded.error().message(), CredentialReadError(expected).message());
 }
 
-// The tests share the session's one entry, and ctest runs them in parallel processes: each
-// holds this lock while it uses the entry.
-class SessionEntryLock {
- public:
-  SessionEntryLock() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const auto folder = runtime != nullptr ? std::filesystem::path(runtime)
-                                           : std::filesystem::temp_directory_path();
-    const auto path = folder / "tvx-invoice-downloader-credential-tests.lock";
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0 || flock(fd_, LOCK_EX) != 0) ADD_FAILURE() << "cannot lock " << path;
-  }
-  ~SessionEntryLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  SessionEntryLock(const SessionEntryLock&) = delete;
-  SessionEntryLock& operator=(const SessionEntryLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
 class KeyringCredentialStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -116,7 +95,7 @@ class KeyringCredentialStoreTest : public ::testing::Test {
     if (lock_) secret_tool("clear");
   }
 
-  std::optional<SessionEntryLock> lock_;
+  std::optional<testing::SessionEntryLock> lock_;
   KeyringCredentialStore store;
 };
 

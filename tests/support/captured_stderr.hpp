@@ -1,26 +1,16 @@
 #pragma once
 
-#include <string>
+#include <unistd.h>
 
-#include "support/temp_dir.hpp"
+#include "support/captured_stream.hpp"
 
 namespace tavrell_downloader::testing {
 
 // Sends this process's error stream to a file while the object lives, so that a test can
 // read what the code under test wrote there.
-class CapturedStderr {
+class CapturedStderr : public CapturedStream {
  public:
-  CapturedStderr();
-  CapturedStderr(const CapturedStderr&) = delete;
-  CapturedStderr& operator=(const CapturedStderr&) = delete;
-  ~CapturedStderr();
-
-  // Everything written so far.
-  std::string text() const;
-
- private:
-  TempDir folder_;
-  int saved_descriptor_;
+  CapturedStderr() : CapturedStream(STDERR_FILENO) {}
 };
 
 }  // namespace tavrell_downloader::testing

@@ -1,0 +1,137 @@
+#include "ui/download_invoices.hpp"
+
+#include <fmt/format.h>
+
+#include <expected>
+#include <variant>
+
+#include "batch/download_plan.hpp"
+#include "batch/run_download_plan.hpp"
+#include "calendar/date.hpp"
+#include "discovery/discover.hpp"
+#include "platform/standard_error.hpp"
+#include "platform/standard_output.hpp"
+#include "text/utf8.hpp"
+#include "ui/log_location.hpp"
+#include "ui/progress_terminal.hpp"
+#include "vendor/invoices/date_ranges.hpp"
+
+namespace tavrell_downloader::ui {
+namespace {
+
+constexpr std::size_t displayed_id_characters = 120;
+
+std::expected<vendor::orders::DateRange, vendor::VendorError> date_range(std::optional<std::int32_t> year) {
+  if (year) return vendor::invoices::year_date_range(*year);
+  return vendor::invoices::recent_date_range(calendar::today_local());
+}
+
+// The spinner gives way to the discovery bar at the first order progress; the bar then
+// follows every step.
+class DiscoveryProgress {
+ public:
+  explicit DiscoveryProgress(ProgressDisplay& display) : display_(display) {}
+
+  void operator()(const discovery::DiscoveryEvent& event) {
+    const auto* progress = std::get_if<discovery::OrderProgress>(&event);
+    if (progress == nullptr) return;
+    if (!bar_shown_) {
+      display_.show_bar(ProgressBar::Discovery, progress->total);
+      bar_shown_ = true;
+    }
+    display_.set_position(progress->completed);
+  }
+
+ private:
+  ProgressDisplay& display_;
+  bool bar_shown_ = false;
+};
+
+std::expected<discovery::DiscoveryReport, discovery::DiscoveryError> find_invoices(
+    std::optional<std::int32_t> year, const vendor::VendorClient& client, const paths::AppPaths& paths,
+    state::DownloadState& history, state::DownloadMode mode, ProgressDisplay& progress) {
+  progress.show_spinner();
+  auto range = date_range(year);
+  if (!range) {
+    progress.clear();
+    return std::unexpected(discovery::DiscoveryError{{}, discovery::DiscoveryFailure::vendor(range.error())});
+  }
+  DiscoveryProgress on_event(progress);
+  auto report = discovery::discover(client, paths, history, *range, mode, std::ref(on_event));
+  progress.clear();
+  return report;
+}
+
+void print_found_line(const batch::DownloadPlan& plan, const discovery::DiscoveryReport& report) {
+  platform::write_standard_output_line(fmt::format("Found: {}  Cached orders: {}  Skipped: {}  Pending: {}",
+                                                   plan.discovered, report.cached_orders, plan.skipped,
+                                                   plan.pending.size()));
+}
+
+batch::BatchSummary run_batch(const vendor::VendorClient& client, const paths::AppPaths& paths,
+                              state::DownloadState& history, batch::DownloadPlan plan, ProgressDisplay& progress) {
+  progress.show_bar(ProgressBar::Download, plan.pending.size());
+  auto summary = batch::run_download_plan(client, paths, history, std::move(plan),
+                                          [&progress](std::size_t handled) { progress.set_position(handled); });
+  progress.clear();
+  return summary;
+}
+
+}  // namespace
+
+void download_invoices(std::optional<std::int32_t> year, const vendor::VendorClient& client,
+                       const paths::AppPaths& paths, state::DownloadState& history, state::DownloadMode mode) {
+  TerminalProgress progress;
+  download_invoices(year, client, paths, history, mode, progress);
+}
+
+void download_invoices(std::optional<std::int32_t> year, const vendor::VendorClient& client,
+                       const paths::AppPaths& paths, state::DownloadState& history, state::DownloadMode mode,
+                       ProgressDisplay& progress) {
+  auto report = find_invoices(year, client, paths, history, mode, progress);
+  if (!report) {
+    print_discovery_warnings(report.error().warnings);
+    platform::write_standard_error_line(fmt::format("Could not discover invoices: {}", report.error().message()));
+    print_log_hint();
+    return;
+  }
+  print_discovery_warnings(report->warnings);
+  auto plan = batch::DownloadPlan::create(std::move(report->invoices), history, mode);
+  print_found_line(plan, *report);
+  const auto summary = run_batch(client, paths, history, std::move(plan), progress);
+  print_summary(summary, report->warnings.size());
+  if (!summary.failures.empty()) print_log_hint();
+}
+
+void print_discovery_warnings(std::span<const discovery::DiscoveryWarning> warnings) {
+  if (warnings.empty()) return;
+  platform::write_standard_error_line(fmt::format("Invoice-link warnings: {}", warnings.size()));
+  for (const auto& warning : warnings) {
+    platform::write_standard_error_line(fmt::format("Order warning: {}", warning.message()));
+  }
+}
+
+void print_summary(const batch::BatchSummary& summary, std::size_t discovery_warning_count) {
+  platform::write_standard_output_line(
+      fmt::format("Downloaded: {}  Skipped: {}  Failed: {}  Naming warnings: {}  Discovery warnings: {}",
+                  summary.downloaded, summary.skipped, summary.failures.size(), summary.naming_warnings.size(),
+                  discovery_warning_count));
+  for (const auto& naming : summary.naming_warnings) {
+    platform::write_standard_error_line(fmt::format("Invoice {} naming warning: {}",
+                                                    safe_invoice_id(naming.invoice_id), naming.warning.message()));
+  }
+  for (const auto& failure : summary.failures) {
+    platform::write_standard_error_line(
+        fmt::format("Invoice {} failed: {}", safe_invoice_id(failure.invoice_id), failure.error.message()));
+  }
+  if (const auto& stop = summary.stop) {
+    platform::write_standard_error_line(
+        fmt::format("Stopped after invoice {} because download history could not be saved: {}",
+                    safe_invoice_id(stop->invoice_id), stop->error.message()));
+    platform::write_standard_error_line(fmt::format("Invoices not attempted: {}", summary.unattempted));
+  }
+}
+
+std::string safe_invoice_id(std::string_view id) { return text::safe_display_text(id, displayed_id_characters); }
+
+}  // namespace tavrell_downloader::ui

@@ -1,0 +1,19 @@
+#include "ui/login_check_error.hpp"
+
+#include <utility>
+
+namespace tavrell_downloader::ui {
+
+std::string LoginCheckError::message() const {
+  switch (kind_) {
+    case Kind::Vendor:
+      return vendor_error_->message();
+    case Kind::Cancelled:
+      return "Login cancelled.";
+    case Kind::PromptFailed:
+      return "Could not read login details from the terminal.";
+  }
+  std::unreachable();
+}
+
+}  // namespace tavrell_downloader::ui

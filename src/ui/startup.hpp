@@ -1,0 +1,20 @@
+#pragma once
+
+#include <expected>
+
+#include "ui/client_factory.hpp"
+#include "ui/menu_error.hpp"
+#include "vendor/vendor_client.hpp"
+
+namespace tavrell_downloader::ui {
+
+// The program from start to end: logging, crash handler, login, folders, menu, shutdown.
+// Returns the process's exit status: 0 for a normal end, a cancelled login or Ctrl+C; 1 for
+// a failed login, unresolvable folders or a failed menu.
+int run_program(const ClientFactory& create_client);
+
+// Everything after the login: resolves the folders and runs the menu with the signed-in
+// client, the operating system's credential store, the terminal and the file browser.
+std::expected<void, MenuError> run(vendor::VendorClient client);
+
+}  // namespace tavrell_downloader::ui
