@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "state/download_state.hpp"
 
@@ -17,13 +18,30 @@ namespace fs = std::filesystem;
 using tavrell_downloader::paths::AppPaths;
 using tavrell_downloader::state::DownloadState;
 
-const AppPaths& fuzz_paths() {
-  static const AppPaths paths = [] {
+// One private folder for the whole run, removed at exit so that replaying the corpus in the
+// test suite leaves nothing behind.
+struct FuzzFolder {
+  fs::path root;
+  AppPaths paths;
+
+  FuzzFolder() : root(make_root()), paths(root / "data", root / "invoices") {}
+  FuzzFolder(const FuzzFolder&) = delete;
+  FuzzFolder& operator=(const FuzzFolder&) = delete;
+  ~FuzzFolder() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  static fs::path make_root() {
     std::string pattern = (fs::temp_directory_path() / "tvx-state-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) abort();
-    return AppPaths{fs::path{pattern} / "data", fs::path{pattern} / "invoices"};
-  }();
-  return paths;
+    return pattern;
+  }
+};
+
+const AppPaths& fuzz_paths() {
+  static const FuzzFolder folder;
+  return folder.paths;
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ TEST(ParseInvoiceOnclick, FollowsTheStrictGrammar) {
       {"showRechnung('R\t1', '')", std::nullopt},
       {"showRechnung('R\\1', '')", std::nullopt},
       {"showRechnung('R\u00851', '')", std::nullopt},
+      {"showRechnung('R-\xff" "1', '')", std::nullopt},
+      {"showRechnung('R-\xed\xa0\x80', '')", std::nullopt},
       {"showRechnung(\"R-1001\", '')", std::nullopt},
       {"showRechnung('R-1001, '')", std::nullopt},
       {"showRechnung('R-1001', ''", std::nullopt},

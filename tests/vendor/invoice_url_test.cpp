@@ -23,7 +23,7 @@ TEST(InvoiceUrl, FormEncodesTheIdIntoJ) {
   EXPECT_EQ(invoice_url(base, "R 1&2")->href(), "https://www.tavrell.de/auftrag_rechnung.htm?j=R+1%262");
   EXPECT_EQ(invoice_url(base, "\u00e4/#?")->href(),
             "https://www.tavrell.de/auftrag_rechnung.htm?j=%C3%A4%2F%23%3F");
-  for (std::string_view bad : {"", "a\tb", "a\\b", "a\u009fb"}) {
+  for (std::string_view bad : {"", "a\tb", "a\\b", "a\u009fb", "a\xff" "b", "a\xc3"}) {
     ASSERT_FALSE(invoice_url(base, bad).has_value()) << bad;
     EXPECT_EQ(invoice_url(base, bad).error().variant(), VendorError::Variant::MalformedInvoiceAction);
   }

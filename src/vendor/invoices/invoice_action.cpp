@@ -42,7 +42,9 @@ std::expected<std::string_view, VendorError> expect_token(std::string_view text,
 }  // namespace
 
 bool is_valid_invoice_id(std::string_view id) {
-  if (id.empty()) return false;
+  // Bytes that are not UTF-8 would reach the download address as U+FFFD: the address would
+  // then name another id, and two such ids the same invoice.
+  if (id.empty() || !text::is_valid_utf8(id)) return false;
   for (std::size_t position = 0; position < id.size();) {
     const char32_t c = text::decode_next(id, position);
     if (text::is_control_character(c) || c == U'\\') return false;

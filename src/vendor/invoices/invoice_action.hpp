@@ -21,7 +21,7 @@ std::expected<QuotedLiteral, VendorError> parse_single_quoted_literal(std::strin
 // the handler is script text from the portal and is never interpreted beyond this grammar.
 std::expected<std::string, VendorError> parse_invoice_onclick(std::string_view onclick);
 
-// Non-empty, no control character, no backslash.
+// Non-empty UTF-8 text without control characters and backslashes.
 bool is_valid_invoice_id(std::string_view id);
 
 }  // namespace tavrell_downloader::vendor::invoices
