@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "invoice_number/invoice_number.hpp"
 #include "vendor/invoices/invoice_filename.hpp"
 #include "web/http/header_fields.hpp"
 
@@ -30,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   namespace invoices = tavrell_downloader::vendor::invoices;
   const auto number = invoices::invoice_number_from_headers(
       content_disposition_fields(std::string_view(reinterpret_cast<const char*>(data), size)));
-  if (number && !invoices::is_recognized_invoice_number(*number)) __builtin_trap();
+  if (number && !tavrell_downloader::invoice_number::is_valid(*number)) __builtin_trap();
   return 0;
 }

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
+#include "invoice_number/invoice_number.hpp"
 #include "platform/directories.hpp"
 
 namespace tavrell_downloader::paths {
@@ -19,18 +18,6 @@ std::string year_text(calendar::Date date) { return fmt::format("{}", static_cas
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
-
-bool is_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), is_ascii_digit);
-}
-
-// Digits, one hyphen, digits: the form of the portal's invoice numbers, and nothing that
-// could mean something to a file system.
-bool is_valid_invoice_number(std::string_view number) {
-  const auto hyphen = number.find('-');
-  if (hyphen == std::string_view::npos) return false;
-  return is_digits(number.substr(0, hyphen)) && is_digits(number.substr(hyphen + 1));
-}
 
 std::string escape_invoice_id(std::string_view id) {
   std::string escaped;
@@ -60,7 +47,7 @@ std::expected<fs::path, PathError> AppPaths::prepare_invoice_year_directory(cale
 
 std::expected<fs::path, PathError> AppPaths::numbered_invoice_relative_path(calendar::Date order_date,
                                                                            std::string_view invoice_number) {
-  if (!is_valid_invoice_number(invoice_number)) {
+  if (!invoice_number::is_valid(invoice_number)) {
     return std::unexpected(PathError{PathError::Kind::InvalidInvoiceNumber});
   }
   std::string file_name =

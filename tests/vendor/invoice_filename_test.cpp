@@ -77,14 +77,6 @@ TEST(InvoiceNumberFromHeaders, NeedsExactlyOneDispositionField) {
             Result(std::unexpected(Issue::ConflictingHeaders)));
 }
 
-TEST(IsRecognizedInvoiceNumber, TwoDigitGroupsJoinedByOneHyphen) {
-  EXPECT_TRUE(is_recognized_invoice_number("12345-6"));
-  for (std::string_view text : {"12345", "-6", "12345-", "1-2-3", "12a45-6", "", "-",
-                                " 1-2", "\xef\xbc\x91\xef\xbc\x92-\xef\xbc\x93"}) {
-    EXPECT_FALSE(is_recognized_invoice_number(text)) << text;
-  }
-}
-
 TEST(InvoiceFilenameIssue, MessagesAreClausesForTheNamingWarning) {
   EXPECT_EQ(InvoiceFilenameIssue(Issue::MissingFilename).message(),
             "the response did not include a filename");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "invoice_number/invoice_number.hpp"
 #include "web/ascii.hpp"
 
 namespace tavrell_downloader::vendor::invoices {
@@ -25,11 +26,6 @@ std::string_view trim_whitespace(std::string_view text) {
   const auto first = text.find_first_not_of(whitespace);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(whitespace) - first + 1);
-}
-
-bool is_ascii_digits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The file name inside a parameter value: quoted without inner quotes or backslashes, or
@@ -101,7 +97,7 @@ std::expected<std::string, InvoiceFilenameIssue> invoice_number_from_filename(
   }
   const auto number = filename.substr(
       filename_prefix.size(), filename.size() - filename_prefix.size() - filename_suffix.size());
-  if (!is_recognized_invoice_number(number)) return std::unexpected(Issue::UnrecognizedFormat);
+  if (!invoice_number::is_valid(number)) return std::unexpected(Issue::UnrecognizedFormat);
   return std::string(number);
 }
 
@@ -130,12 +126,6 @@ std::expected<std::string, InvoiceFilenameIssue> invoice_number_from_headers(
   const auto filename = filename_from_disposition(values.front());
   if (!filename) return std::unexpected(filename.error());
   return invoice_number_from_filename(*filename);
-}
-
-bool is_recognized_invoice_number(std::string_view text) {
-  const auto hyphen = text.find('-');
-  if (hyphen == std::string_view::npos) return false;
-  return is_ascii_digits(text.substr(0, hyphen)) && is_ascii_digits(text.substr(hyphen + 1));
 }
 
 }  // namespace tavrell_downloader::vendor::invoices

@@ -41,7 +41,4 @@ class InvoiceFilenameIssue {
 std::expected<std::string, InvoiceFilenameIssue> invoice_number_from_headers(
     const web::http::HeaderFields& headers);
 
-// Two groups of ASCII digits joined by one hyphen.
-bool is_recognized_invoice_number(std::string_view text);
-
 }  // namespace tavrell_downloader::vendor::invoices
