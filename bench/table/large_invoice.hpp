@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tavrell_downloader::bench {
+
+// One download of the same invoice by this program's pipeline and by `curl -o`, each in a
+// process of its own against the standalone portal.
+struct DownloadCost {
+  std::chrono::nanoseconds time{};  // the download alone, sign-in excluded
+  double peak_rss_mib = 0;          // of the whole process
+};
+
+struct LargeInvoiceFigures {
+  std::uint64_t size = 0;
+  DownloadCost program;
+  DownloadCost curl;
+};
+
+// `self` is this executable, started again as the program's side (see fetch_first_invoice).
+LargeInvoiceFigures measure_large_invoice(const std::string& portal_program, const std::string& self,
+                                          std::uint64_t size, const std::filesystem::path& folder);
+
+// The program's side, in its own process: signs in, finds this year's first invoice and
+// downloads it into `folder` through the whole pipeline (check, temporary file, sync, rename,
+// history). Prints "url <address>" and "nanoseconds <download time>"; returns the exit status.
+int fetch_first_invoice(const std::string& base_url, const std::string& ca_file, const std::filesystem::path& folder);
+
+}  // namespace tavrell_downloader::bench
