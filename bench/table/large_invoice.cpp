@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +21,8 @@ namespace tavrell_downloader::bench {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr int rounds = 3;
 
 // The value after "<name> " on a line of a finished program's output.
 std::string output_value(const std::filesystem::path& output, std::string_view name) {
@@ -55,6 +58,42 @@ void sign_in_with_curl(const PortalProcess& portal, const std::filesystem::path&
   expect_success(run_measured(form, output), "curl's sign-in", output);
 }
 
+struct ProgramDownload {
+  DownloadCost cost;
+  std::string url;
+};
+
+ProgramDownload program_download(const PortalProcess& portal, const std::string& self,
+                                 const std::filesystem::path& folder) {
+  const auto output = folder / "program.txt";
+  const auto target = folder / "program";
+  const auto exit = run_measured({self, "fetch-invoice", portal.base_url(), portal.ca_file(), target.string()}, output);
+  expect_success(exit, "the program's download", output);
+  std::filesystem::remove_all(target);  // room on the disk for the next copy
+  return {{std::chrono::nanoseconds(std::stoll(output_value(output, "nanoseconds"))), exit.cpu, exit.peak_rss_mib},
+          output_value(output, "url")};
+}
+
+DownloadCost curl_download(const PortalProcess& portal, const std::string& url, std::uint64_t size,
+                           const std::filesystem::path& folder) {
+  const auto output = folder / "curl.txt";
+  const auto target = folder / "curl.pdf";
+  const auto exit = run_measured({"curl", "-s", "-f", "--cacert", portal.ca_file(), "-b",
+                                  (folder / "cookies.txt").string(), "-o", target.string(), url},
+                                 output);
+  expect_success(exit, "curl -o", output);
+  const auto received = std::filesystem::file_size(target);
+  std::filesystem::remove(target);
+  if (received != size) throw std::runtime_error("curl's copy is incomplete");
+  return {exit.wall, exit.cpu, exit.peak_rss_mib};
+}
+
+// The faster round, and the higher memory mark of the two.
+DownloadCost better_of(const DownloadCost& a, const DownloadCost& b) {
+  const DownloadCost& faster = a.time <= b.time ? a : b;
+  return {faster.time, faster.cpu, std::max(a.peak_rss_mib, b.peak_rss_mib)};
+}
+
 }  // namespace
 
 int fetch_first_invoice(const std::string& base_url, const std::string& ca_file, const std::filesystem::path& folder) {
@@ -82,24 +121,16 @@ LargeInvoiceFigures measure_large_invoice(const std::string& portal_program, con
                              {"--uniform", "--orders-per-year", "1", "--invoice-size", std::to_string(size)}, folder);
   LargeInvoiceFigures figures;
   figures.size = size;
-
-  const auto program_output = folder / "program.txt";
-  const auto program = run_measured(
-      {self, "fetch-invoice", portal.base_url(), portal.ca_file(), (folder / "program").string()}, program_output);
-  expect_success(program, "the program's download", program_output);
-  figures.program = {std::chrono::nanoseconds(std::stoll(output_value(program_output, "nanoseconds"))),
-                     program.peak_rss_mib};
-  std::filesystem::remove_all(folder / "program");  // room on the disk for curl's copy
-
-  const auto curl_output = folder / "curl.txt";
-  sign_in_with_curl(portal, folder / "cookies.txt", curl_output);
-  const auto curl = run_measured({"curl", "-s", "-f", "--cacert", portal.ca_file(), "-b",
-                                  (folder / "cookies.txt").string(), "-o", (folder / "curl.pdf").string(),
-                                  output_value(program_output, "url")},
-                                 curl_output);
-  expect_success(curl, "curl -o", curl_output);
-  figures.curl = {curl.wall, curl.peak_rss_mib};
-  std::filesystem::remove(folder / "curl.pdf");
+  figures.rounds = rounds;
+  sign_in_with_curl(portal, folder / "cookies.txt", folder / "curl.txt");
+  // Taking turns, so that a burst of load on the machine hits both sides alike; the best
+  // round of each side counts.
+  for (int round = 0; round < rounds; ++round) {
+    const auto [program, url] = program_download(portal, self, folder);
+    const auto curl = curl_download(portal, url, size, folder);
+    figures.program = round == 0 ? program : better_of(figures.program, program);
+    figures.curl = round == 0 ? curl : better_of(figures.curl, curl);
+  }
   return figures;
 }
 

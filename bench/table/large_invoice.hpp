@@ -11,11 +11,13 @@ namespace tavrell_downloader::bench {
 // process of its own against the standalone portal.
 struct DownloadCost {
   std::chrono::nanoseconds time{};  // the download alone, sign-in excluded
+  std::chrono::nanoseconds cpu{};   // of the whole process
   double peak_rss_mib = 0;          // of the whole process
 };
 
 struct LargeInvoiceFigures {
   std::uint64_t size = 0;
+  int rounds = 0;  // turns each side took; the best one counts
   DownloadCost program;
   DownloadCost curl;
 };

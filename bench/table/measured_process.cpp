@@ -9,6 +9,13 @@
 #include <stdexcept>
 
 namespace tavrell_downloader::bench {
+namespace {
+
+std::chrono::nanoseconds cpu_time(const timeval& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+}
+
+}  // namespace
 
 MeasuredExit run_measured(const std::vector<std::string>& argv, const std::filesystem::path& output) {
   std::vector<char*> arguments;
@@ -31,6 +38,7 @@ MeasuredExit run_measured(const std::vector<std::string>& argv, const std::files
   MeasuredExit result;
   result.wall = std::chrono::steady_clock::now() - start;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.cpu = cpu_time(usage.ru_utime) + cpu_time(usage.ru_stime);
   result.peak_rss_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
   return result;
 }

@@ -11,7 +11,8 @@ namespace tavrell_downloader::bench {
 struct MeasuredExit {
   int exit_code = -1;  // -1 when a signal ended it
   std::chrono::nanoseconds wall{};
-  double peak_rss_mib = 0;  // the child's high-water mark of resident memory
+  std::chrono::nanoseconds cpu{};  // user and system time of the child
+  double peak_rss_mib = 0;         // the child's high-water mark of resident memory
 };
 
 // Runs `argv` (argv[0] found on PATH) to its end with this process's environment, both

@@ -78,18 +78,18 @@ std::vector<Row> large_invoice_rows(const LargeInvoiceFigures& figures) {
   const double program_rate = mib_per_second(figures.size, figures.program.time);
   const double curl_rate = mib_per_second(figures.size, figures.curl.time);
   const double rate_ratio = program_rate / curl_rate;
-  const std::string setup =
-      fmt::format("{} MiB PDF from tvx-testportal over HTTPS; each client a process of its own",
-                  figures.size >> 20);
+  const std::string setup = fmt::format(
+      "{} MiB PDF from tvx-testportal over HTTPS, each client its own process, best of {} turns", figures.size >> 20,
+      figures.rounds);
   return {
       {"Large invoice: peak RSS",
        fmt::format("program {:.1f} MiB, curl -o {:.1f} MiB, ratio {:.2f}", figures.program.peak_rss_mib,
                    figures.curl.peak_rss_mib, rss_ratio),
-       "ratio ≤ 1.5", rss_ratio <= 1.5, setup + "; wait4 high-water mark"},
+       "ratio ≤ 1.5", rss_ratio <= 1.5, setup + " (wait4)"},
       {"Large invoice: throughput",
-       fmt::format("program {:.0f} MiB/s, curl -o {:.0f} MiB/s, ratio {:.2f}", program_rate, curl_rate, rate_ratio),
-       "ratio ≥ 0.9", rate_ratio >= 0.9,
-       setup + "; program: check, temporary file, fsync, rename, history save; curl: process start to end"},
+       fmt::format("program {:.0f} MiB/s ({:.1f} s CPU), curl -o {:.0f} MiB/s ({:.1f} s CPU), ratio {:.2f}",
+                   program_rate, seconds(figures.program.cpu), curl_rate, seconds(figures.curl.cpu), rate_ratio),
+       "ratio ≥ 0.9", rate_ratio >= 0.9, setup + "; the program's time includes fsync and rename"},
   };
 }
 
