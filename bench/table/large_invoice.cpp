@@ -74,7 +74,12 @@ ProgramDownload program_download(const PortalProcess& portal, const std::string&
           output_value(output, "url")};
 }
 
-DownloadCost curl_download(const PortalProcess& portal, const std::string& url, std::uint64_t size,
+struct CurlDownload {
+  DownloadCost cost;
+  std::chrono::nanoseconds synced{};  // the download and the sync of its file
+};
+
+CurlDownload curl_download(const PortalProcess& portal, const std::string& url, std::uint64_t size,
                            const std::filesystem::path& folder) {
   const auto output = folder / "curl.txt";
   const auto target = folder / "curl.pdf";
@@ -82,10 +87,12 @@ DownloadCost curl_download(const PortalProcess& portal, const std::string& url, 
                                   (folder / "cookies.txt").string(), "-o", target.string(), url},
                                  output);
   expect_success(exit, "curl -o", output);
+  const auto sync = run_measured({"sync", target.string()}, output);
+  expect_success(sync, "sync of curl's copy", output);
   const auto received = std::filesystem::file_size(target);
   std::filesystem::remove(target);
   if (received != size) throw std::runtime_error("curl's copy is incomplete");
-  return {exit.wall, exit.cpu, exit.peak_rss_mib};
+  return {{exit.wall, exit.cpu, exit.peak_rss_mib}, exit.wall + sync.wall};
 }
 
 // The faster round, and the higher memory mark of the two.
@@ -129,7 +136,8 @@ LargeInvoiceFigures measure_large_invoice(const std::string& portal_program, con
     const auto [program, url] = program_download(portal, self, folder);
     const auto curl = curl_download(portal, url, size, folder);
     figures.program = round == 0 ? program : better_of(figures.program, program);
-    figures.curl = round == 0 ? curl : better_of(figures.curl, curl);
+    figures.curl = round == 0 ? curl.cost : better_of(figures.curl, curl.cost);
+    figures.curl_synced = round == 0 ? curl.synced : std::min(figures.curl_synced, curl.synced);
   }
   return figures;
 }

@@ -20,6 +20,9 @@ struct LargeInvoiceFigures {
   int rounds = 0;  // turns each side took; the best one counts
   DownloadCost program;
   DownloadCost curl;
+  // curl's download plus `sync FILE`, the same durability the program gives its files
+  // before they get their final name.
+  std::chrono::nanoseconds curl_synced{};
 };
 
 // `self` is this executable, started again as the program's side (see fetch_first_invoice).

@@ -78,6 +78,7 @@ std::vector<Row> large_invoice_rows(const LargeInvoiceFigures& figures) {
   const double program_rate = mib_per_second(figures.size, figures.program.time);
   const double curl_rate = mib_per_second(figures.size, figures.curl.time);
   const double rate_ratio = program_rate / curl_rate;
+  const double synced_rate = mib_per_second(figures.size, figures.curl_synced);
   const std::string setup = fmt::format(
       "{} MiB PDF from tvx-testportal over HTTPS, each client its own process, best of {} turns", figures.size >> 20,
       figures.rounds);
@@ -90,6 +91,10 @@ std::vector<Row> large_invoice_rows(const LargeInvoiceFigures& figures) {
        fmt::format("program {:.0f} MiB/s ({:.1f} s CPU), curl -o {:.0f} MiB/s ({:.1f} s CPU), ratio {:.2f}",
                    program_rate, seconds(figures.program.cpu), curl_rate, seconds(figures.curl.cpu), rate_ratio),
        "ratio ≥ 0.9", rate_ratio >= 0.9, setup + "; the program's time includes fsync and rename"},
+      {"Large invoice: throughput, both synced",
+       fmt::format("program {:.0f} MiB/s, curl -o + sync FILE {:.0f} MiB/s, ratio {:.2f}", program_rate, synced_rate,
+                   program_rate / synced_rate),
+       "none (shows the cost of the fsync)", std::nullopt, "the same turns; curl's copy forced to disk like the program's"},
   };
 }
 
