@@ -37,7 +37,8 @@ std::vector<Row> wire_rows(const WireFigures& figures, int orders_per_year) {
   const auto& year = figures.fresh_year;
   const auto floor = request_spacing * static_cast<std::int64_t>(year.requests.total - 1);
   const double pacing = seconds(year.wall) / seconds(floor);
-  const bool year_counts = year.requests.sign_in == expected_sign_in && year.requests.detail_pages == orders &&
+  const bool year_counts = year.requests.sign_in == expected_sign_in && year.found == orders &&
+                           year.requests.detail_pages == orders &&
                            year.requests.invoices == orders && year.downloaded == orders && year.failed == 0 &&
                            year.requests.total == expected_sign_in + year.requests.overview_pages + 2 * orders;
   const auto& first = figures.first_recent;
@@ -55,7 +56,7 @@ std::vector<Row> wire_rows(const WireFigures& figures, int orders_per_year) {
        "portal request log, each of the three runs"},
       {fmt::format("Requests: fresh year run ({})", static_cast<int>(figures.year)), request_breakdown(year.requests),
        fmt::format("3 + pages + {} + {}", orders, orders), year_counts,
-       fmt::format("{} orders over two pages, {} downloaded", orders, year.downloaded)},
+       fmt::format("{} orders over two pages, {} invoices found, {} downloaded", orders, year.found, year.downloaded)},
       {"Requests: first \"new invoices\" run", request_breakdown(first.requests),
        fmt::format("3 + 1 + {} + {}", figures.orders_this_year, figures.orders_this_year),
        first.requests.total == expected_sign_in + 1 + 2 * figures.orders_this_year &&

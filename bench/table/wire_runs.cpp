@@ -79,6 +79,8 @@ WireFigures measure_wire(const std::string& portal_program, int orders_per_year,
                              folder);
   const paths::AppPaths paths{folder / "data", folder / "invoices"};
   const calendar::Date today = calendar::today_local();
+  // The year before this one is outside the recent range from April on; from January to
+  // March the recent range reaches into it, and the "new invoices" runs list it too.
   figures.year = today.year() - std::chrono::years(1);
   const auto year_range = vendor::invoices::year_date_range(static_cast<std::int32_t>(figures.year));
   const auto recent_range = vendor::invoices::recent_date_range(today);
