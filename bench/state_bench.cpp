@@ -3,7 +3,9 @@
 // two fsync calls on the file system below the temporary folder.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "state/download_state.hpp"
 #include "support/temp_dir.hpp"
@@ -20,14 +22,21 @@ using tavrell_downloader::state::OrderInvoiceRecord;
 
 constexpr tavrell_downloader::calendar::Date march_15{year{2024}, month{3}, day{15}};
 
-// A history of `orders` orders with one invoice each, every one downloaded and cached.
-DownloadState history_of(std::int64_t orders) {
+// Orders with five invoices each: a history of 10,000 invoices caches 2,000 orders.
+constexpr std::int64_t invoices_per_order = 5;
+
+// A history of `invoices` downloaded invoices, all of them listed in the order cache.
+DownloadState history_of(std::int64_t invoices) {
   DownloadedInvoices downloads;
   DiscoveredOrderInvoices cache;
-  for (std::int64_t i = 0; i < orders; ++i) {
-    const std::string id = "R2024-" + std::to_string(100000 + i);
-    downloads.emplace(id, DownloadRecord{march_15, "2024/2024-03-15_" + std::to_string(100000 + i) + "-1.pdf"});
-    cache.emplace("nId:" + std::to_string(5000000 + i), OrderInvoiceRecord{march_15, "Versendet", {id}});
+  for (std::int64_t order = 0; order * invoices_per_order < invoices; ++order) {
+    std::vector<std::string> ids;
+    for (std::int64_t i = order * invoices_per_order; i < std::min(invoices, (order + 1) * invoices_per_order); ++i) {
+      const std::string id = "R2024-" + std::to_string(100000 + i);
+      downloads.emplace(id, DownloadRecord{march_15, "2024/2024-03-15_" + std::to_string(100000 + i) + "-1.pdf"});
+      ids.push_back(id);
+    }
+    cache.emplace("nId:" + std::to_string(5000000 + order), OrderInvoiceRecord{march_15, "Versendet", std::move(ids)});
   }
   return DownloadState{std::move(downloads), std::move(cache)};
 }
@@ -41,7 +50,7 @@ void BM_SaveHistory(benchmark::State& run) {
   }
   run.SetItemsProcessed(run.iterations() * run.range(0));
 }
-BENCHMARK(BM_SaveHistory)->Arg(100)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveHistory)->Arg(1'000)->Arg(2'000)->Arg(5'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadHistory(benchmark::State& run) {
   tavrell_downloader::testing::TempDir folder;
@@ -54,6 +63,6 @@ void BM_LoadHistory(benchmark::State& run) {
   }
   run.SetItemsProcessed(run.iterations() * run.range(0));
 }
-BENCHMARK(BM_LoadHistory)->Arg(100)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHistory)->Arg(1'000)->Arg(2'000)->Arg(5'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

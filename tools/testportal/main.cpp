@@ -8,7 +8,9 @@
 
 #include "portal/sample_model.hpp"
 #include "portal/test_portal.hpp"
+#include "testportal/model_shaping.hpp"
 #include "testportal/options.hpp"
+#include "testportal/request_log_file.hpp"
 
 namespace {
 
@@ -49,22 +51,49 @@ void print_start(const portal::TestPortal& server, const portal::Model& model) {
   std::fflush(stdout);
 }
 
-int serve(const testportal::Options& options) {
-  const sigset_t signals = termination_signals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+portal::Model served_model(const testportal::Options& options) {
   portal::SampleOptions sample;
   sample.today = local_today();
   sample.orders_per_year = options.orders_per_year;
   sample.invoice_size = options.invoice_size;
+  portal::Model model = portal::sample_model(sample);
+  if (options.uniform) {
+    testportal::give_each_order_one_final_invoice(model, options.invoice_size);
+  }
+  if (options.orders_this_year) {
+    testportal::keep_oldest_orders_of_year(model, sample.today.year(),
+                                           static_cast<std::size_t>(*options.orders_this_year));
+  }
+  return model;
+}
+
+// Copies the request log to its file every few milliseconds until a termination signal
+// arrives, so that a reader sees a run's requests right after the run.
+void copy_requests_until_signal(const portal::TestPortal& server, const sigset_t& signals, const std::string& path) {
+  testportal::RequestLogFile file(path);
+  const timespec interval{0, 20'000'000};
+  while (sigtimedwait(&signals, nullptr, &interval) < 0) {
+    file.append_new(server.requests());
+  }
+  file.append_new(server.requests());
+}
+
+int serve(const testportal::Options& options) {
+  const sigset_t signals = termination_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   portal::PortalOptions portal_options;
   portal_options.https = !options.http;
   portal_options.host = options.host;
   portal_options.port = options.port;
-  const portal::Model model = portal::sample_model(sample);
+  const portal::Model model = served_model(options);
   portal::TestPortal server(model, portal_options);
   print_start(server, model);
-  int received = 0;
-  sigwait(&signals, &received);
+  if (options.request_log.empty()) {
+    int received = 0;
+    sigwait(&signals, &received);
+  } else {
+    copy_requests_until_signal(server, signals, options.request_log);
+  }
   fmt::print("stopping after {} requests\n", server.requests().size());
   return 0;
 }

@@ -20,9 +20,14 @@ bool parse_number(std::string_view text, Number& value, Number minimum, Number m
 }  // namespace
 
 const char* const usage =
-    "Usage: tvx-testportal [--port N] [--http] [--host ADDRESS] [--orders-per-year N] [--invoice-size BYTES]\n"
+    "Usage: tvx-testportal [--port N] [--http] [--host ADDRESS] [--orders-per-year N]\n"
+    "                      [--orders-this-year N] [--uniform] [--invoice-size BYTES]\n"
+    "                      [--request-log FILE]\n"
     "Serves a sample customer account like the print shop's portal on this machine until\n"
-    "interrupted (Ctrl+C). HTTPS by default, with the test CA printed on start.\n";
+    "interrupted (Ctrl+C). HTTPS by default, with the test CA printed on start.\n"
+    "  --uniform           every order has exactly one final invoice\n"
+    "  --request-log FILE  appends a line per request: sequence, connection, arrival\n"
+    "                      (monotonic clock, ns), method, target\n";
 
 ParsedOptions parse_options(std::span<char* const> arguments) {
   Options options;
@@ -30,6 +35,10 @@ ParsedOptions parse_options(std::span<char* const> arguments) {
     const std::string_view name = arguments[index];
     if (name == "--http") {
       options.http = true;
+      continue;
+    }
+    if (name == "--uniform") {
+      options.uniform = true;
       continue;
     }
     if (name == "--help" || name == "-h") {
@@ -48,6 +57,13 @@ ParsedOptions parse_options(std::span<char* const> arguments) {
       valid = !value.empty();
     } else if (name == "--orders-per-year") {
       valid = parse_number(value, options.orders_per_year, 1, 10'000);
+    } else if (name == "--orders-this-year") {
+      int count = 0;
+      valid = parse_number(value, count, 0, 10'000);
+      options.orders_this_year = count;
+    } else if (name == "--request-log") {
+      options.request_log = value;
+      valid = !value.empty();
     } else if (name == "--invoice-size") {
       valid = parse_number<std::uint64_t>(value, options.invoice_size, 0, std::uint64_t{1} << 40);
     } else {

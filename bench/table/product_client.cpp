@@ -1,0 +1,32 @@
+#include "table/product_client.hpp"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "portal/sample_model.hpp"
+#include "web/url.hpp"
+
+namespace tavrell_downloader::bench {
+
+using namespace std::chrono_literals;
+
+vendor::VendorClient signed_in_product_client(const std::string& base_url, const std::string& ca_file) {
+  // The product's settings; only the portal address and its CA differ.
+  const vendor::ClientSettings settings{
+      .extra_ca_file = ca_file,
+      .total_timeout = 30s,
+      .connect_timeout = 10s,
+      .request_interval = 100ms,
+  };
+  auto url = web::Url::parse(base_url);
+  if (!url) throw std::runtime_error("the portal's base URL does not parse: " + base_url);
+  auto client = vendor::VendorClient::with_test_settings(*url, settings);
+  if (!client) throw std::runtime_error("no client: " + client.error().message());
+  if (auto signed_in = client->login({test_portal::sample_customer_number, test_portal::sample_password});
+      !signed_in) {
+    throw std::runtime_error("sign-in failed: " + signed_in.error().message());
+  }
+  return std::move(*client);
+}
+
+}  // namespace tavrell_downloader::bench
