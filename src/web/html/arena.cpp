@@ -8,10 +8,33 @@ namespace {
 
 constexpr std::size_t block_size = 256 * 1024;
 constexpr std::size_t alignment = alignof(std::max_align_t);
+// Enough for the parse of a large portal page and the document built from it.
+constexpr std::size_t max_spare_blocks = 32;
 
 std::size_t aligned(std::size_t size) { return (size + alignment - 1) / alignment * alignment; }
 
+std::vector<std::unique_ptr<std::byte[]>>& spare_blocks() {
+  thread_local std::vector<std::unique_ptr<std::byte[]>> blocks;
+  return blocks;
+}
+
+std::unique_ptr<std::byte[]> standard_block() {
+  auto& spares = spare_blocks();
+  if (spares.empty()) return std::make_unique_for_overwrite<std::byte[]>(block_size);
+  auto block = std::move(spares.back());
+  spares.pop_back();
+  return block;
+}
+
 }  // namespace
+
+Arena::~Arena() {
+  auto& spares = spare_blocks();
+  for (auto& block : blocks_) {
+    if (spares.size() == max_spare_blocks) break;
+    spares.push_back(std::move(block));
+  }
+}
 
 void* Arena::allocate(std::size_t size) {
   const std::size_t needed = aligned(std::max<std::size_t>(size, 1));
@@ -19,10 +42,10 @@ void* Arena::allocate(std::size_t size) {
     // A large request gets a block of its own, so that the rest of the current block stays
     // usable for the many small ones.
     if (needed > block_size / 4) {
-      blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(needed));
-      return blocks_.back().get();
+      large_blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(needed));
+      return large_blocks_.back().get();
     }
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(block_size));
+    blocks_.push_back(standard_block());
     free_ = blocks_.back().get();
     free_size_ = block_size;
   }
