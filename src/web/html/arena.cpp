@@ -1,5 +1,7 @@
 #include "web/html/arena.hpp"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,6 +25,7 @@ std::unique_ptr<std::byte[]> standard_block() {
   if (spares.empty()) return std::make_unique_for_overwrite<std::byte[]>(block_size);
   auto block = std::move(spares.back());
   spares.pop_back();
+  ASAN_UNPOISON_MEMORY_REGION(block.get(), block_size);
   return block;
 }
 
@@ -32,6 +35,8 @@ Arena::~Arena() {
   auto& spares = spare_blocks();
   for (auto& block : blocks_) {
     if (spares.size() == max_spare_blocks) break;
+    // Under AddressSanitizer a text kept past its document is still caught.
+    ASAN_POISON_MEMORY_REGION(block.get(), block_size);
     spares.push_back(std::move(block));
   }
 }
