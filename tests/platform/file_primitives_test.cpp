@@ -86,6 +86,22 @@ TEST(TemporaryFile, WritesLargeBuffersWhole) {
   EXPECT_EQ(contents(folder / "big"), big);
 }
 
+// Past a few MiB the file's write-back is started while writing goes on; the pieces must
+// still arrive whole and in order.
+TEST(TemporaryFile, WritesManyPiecesInOrderPastTheWritebackStep) {
+  TempDir folder;
+  auto file = TemporaryFile::create_in(folder.path());
+  ASSERT_TRUE(file.has_value());
+  std::string expected;
+  for (int piece = 0; piece < 40; ++piece) {
+    const std::string bytes(512 * 1024 + piece, static_cast<char>('a' + piece % 26));
+    ASSERT_TRUE(file->write_all(bytes).has_value());
+    expected += bytes;
+  }
+  ASSERT_TRUE(std::move(*file).publish(folder / "pieces", Replace::Never).has_value());
+  EXPECT_EQ(contents(folder / "pieces"), expected);
+}
+
 TEST(TemporaryFilePublish, PlacesTheCompleteFileAndLeavesNoTemporaryName) {
   for (const Replace replace : {Replace::Never, Replace::Existing}) {
     TempDir folder;

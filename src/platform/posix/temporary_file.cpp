@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 
+#include "error/try.hpp"
 #include "platform/directories.hpp"
 #include "platform/posix/last_error.hpp"
+#include "platform/posix/start_writeback.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/posix/write_all.hpp"
 #include "platform/rename.hpp"
@@ -20,6 +23,10 @@ namespace fs = std::filesystem;
 // Enough attempts that only a folder full of our own leftovers, or an attacker who can
 // predict the generator, can exhaust them.
 constexpr int max_name_attempts = 100;
+
+// How much written data may wait before its write-back is started; a small invoice never
+// reaches it and is synced at once when it is published.
+constexpr std::uint64_t writeback_step = 8 * 1024 * 1024;
 
 std::string random_temporary_name() {
   static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -40,6 +47,8 @@ fs::path parent_folder(const fs::path& path) {
 struct TemporaryFile::State {
   fs::path path;
   posix::UniqueFd fd;
+  std::uint64_t written = 0;         // bytes in the file
+  std::uint64_t writeback_from = 0;  // where the data begins whose write-back is not started
 
   ~State() {
     if (path.empty()) return;  // published
@@ -71,7 +80,14 @@ std::expected<TemporaryFile, std::error_code> TemporaryFile::create_in(const fs:
 }
 
 std::expected<void, std::error_code> TemporaryFile::write_all(std::string_view bytes) {
-  return posix::write_all(state_->fd.get(), bytes);
+  TRY(posix::write_all(state_->fd.get(), bytes));
+  State& state = *state_;
+  state.written += bytes.size();
+  if (state.written - state.writeback_from >= writeback_step) {
+    posix::start_writeback(state.fd.get(), state.writeback_from, state.written - state.writeback_from);
+    state.writeback_from = state.written;
+  }
+  return {};
 }
 
 std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destination, Replace replace) && {
