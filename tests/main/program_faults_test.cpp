@@ -108,13 +108,27 @@ std::string fallback_name(const Invoice& invoice) {
   return fmt::format("{}_invoice-{}.pdf", calendar::format_iso_date(today()), escaped);
 }
 
-std::string failed(const Invoice& invoice, std::string_view message) {
-  return fmt::format("Invoice {} failed: {}", invoice.id, message);
+// The batch's summary line, followed by its failure and warning lines.
+std::string summary(int downloaded, int failed, int naming_warnings = 0) {
+  return fmt::format("Downloaded: {}  Skipped: 0  Failed: {}  Naming warnings: {}  Discovery warnings: 0\r\n",
+                     downloaded, failed, naming_warnings);
 }
 
+// RE-1 failed with `message`; the batch went on and saved RE-2.
+std::string first_failed(std::string_view message) {
+  return summary(1, 1) + fmt::format("Invoice {} failed: {}", first.id, message);
+}
+
+// Both invoices failed with `message`.
+std::string both_failed(std::string_view message) {
+  return summary(0, 2) + fmt::format("Invoice {} failed: {}\r\nInvoice {} failed: {}", first.id, message, second.id,
+                                     message);
+}
+
+// Both invoices saved, RE-1 under the name the program makes up because of `issue`.
 std::string fallback_warning(std::string_view issue) {
-  return fmt::format("Invoice {} naming warning: Used fallback filename {} because {}.", first.id,
-                     fallback_name(first), issue);
+  return summary(2, 0, 1) + fmt::format("Invoice {} naming warning: Used fallback filename {} because {}.", first.id,
+                                        fallback_name(first), issue);
 }
 
 // What stands under RE-1's final name before the run.
@@ -316,7 +330,7 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
   const std::string exists = "The invoice destination already exists.";
   const std::string not_regular = "An existing invoice destination is not a regular file.";
   const std::string unsafe_overview = "Could not discover invoices: Tavrell returned an unsafe order overview link.";
-  const std::string all_downloaded = "Downloaded: 2  Skipped: 0  Failed: 0";
+  const std::string all_downloaded = summary(2, 0);
   const std::string invoice_path = fmt::format("{}?j={}", invoice_route, first.id);
   const std::string detail_path = fmt::format("{}?nId={}", detail_route, first.order_nid);
   const auto on_invoice = [](Fault fault) { return std::vector<Rule>{{invoice_route, std::move(fault)}}; };
@@ -334,29 +348,29 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
   const std::vector<Scenario> scenarios = {
       // The invoice response itself.
       {"a body cut off", on_invoice(Fault{.body_cut = BodyCut{BodyCut::Kind::Truncate, 6000}}), Action::NewInvoices,
-       failed(first, network)},
+       first_failed(network)},
       {"a body reset mid-way", on_invoice(Fault{.body_cut = BodyCut{BodyCut::Kind::Reset, 6000}}),
-       Action::NewInvoices, failed(first, network)},
+       Action::NewInvoices, first_failed(network)},
       {"a body that stalls, then breaks off",
        on_invoice(Fault{.chunk_delay = 700ms, .chunk_size = 4096, .body_cut = BodyCut{BodyCut::Kind::Reset, 8192}}),
-       Action::NewInvoices, failed(first, network)},
+       Action::NewInvoices, first_failed(network)},
       {"a body in one-byte chunks", on_invoice(Fault{.chunk_size = 1, .chunked_encoding = true}), Action::NewInvoices,
        all_downloaded},
       {"an HTML page announced as a PDF", on_invoice(Fault{.body = "<!DOCTYPE html><p>Anmelden</p>"}),
-       Action::NewInvoices, failed(first, not_pdf)},
+       Action::NewInvoices, first_failed(not_pdf)},
       {"status 204", on_invoice(Fault{.status = 204}), Action::NewInvoices,
-       failed(first, "Tavrell returned HTTP 204 No Content.")},
+       first_failed("Tavrell returned HTTP 204 No Content.")},
       {"status 206 with the PDF", on_invoice(Fault{.status = 206}), Action::NewInvoices,
-       failed(first, "Tavrell returned HTTP 206 Partial Content.")},
+       first_failed("Tavrell returned HTTP 206 Partial Content.")},
       {"status 500", on_invoice(Fault{.status = 500}), Action::NewInvoices,
-       failed(first, "Tavrell returned HTTP 500 Internal Server Error.")},
+       first_failed("Tavrell returned HTTP 500 Internal Server Error.")},
       {"HTML content type", on_invoice(Fault{.content_type = std::optional<std::string>{"text/html; charset=utf-8"}}),
-       Action::NewInvoices, failed(first, content_type)},
+       Action::NewInvoices, first_failed(content_type)},
       {"no content type", on_invoice(Fault{.content_type = std::optional<std::string>{}}), Action::NewInvoices,
-       failed(first, content_type)},
+       first_failed(content_type)},
       {"a PDF named application/octet-stream",
        on_invoice(Fault{.content_type = std::optional<std::string>{"application/octet-stream"}}), Action::NewInvoices,
-       failed(first, content_type)},
+       first_failed(content_type)},
       // Hostile file names: the invoice is still saved, under the name the program makes up.
       {"a file name climbing out", disposition({R"(attachment; filename="../Rechnung_1-2.pdf")"}),
        Action::NewInvoices, fallback_warning("the response filename was unsafe")},
@@ -382,25 +396,25 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
        Action::NewInvoices, fallback_warning("the response included conflicting filename headers")},
       // Redirects of the invoice request: never followed off the portal.
       {"a redirect to another host", redirected_to(foreign(other_host_) + invoice_path), Action::NewInvoices,
-       failed(first, redirect)},
+       first_failed(redirect)},
       {"a redirect to another port", redirected_to(foreign(other_port_) + invoice_path), Action::NewInvoices,
-       failed(first, redirect)},
+       first_failed(redirect)},
       {"a redirect to plain HTTP", on_invoice(Fault{.redirect = Redirect::to(Redirect::Target::PlainHttp)}),
-       Action::NewInvoices, failed(first, redirect)},
+       Action::NewInvoices, first_failed(redirect)},
       {"a redirect to plain HTTP elsewhere", redirected_to(foreign(other_host_, "http") + invoice_path),
-       Action::NewInvoices, failed(first, redirect)},
+       Action::NewInvoices, first_failed(redirect)},
       {"a redirect whose user info looks like the portal",
        redirected_to(fmt::format("https://localhost:{}@{}:{}{}", portal_.port(), other_host_.host(),
                                  other_host_.port(), invoice_path)),
-       Action::NewInvoices, failed(first, redirect)},
+       Action::NewInvoices, first_failed(redirect)},
       {"a protocol-relative redirect",
        redirected_to(fmt::format("//{}:{}{}", other_host_.host(), other_host_.port(), invoice_path)),
-       Action::NewInvoices, failed(first, redirect)},
+       Action::NewInvoices, first_failed(redirect)},
       {"a redirect with backslashes",
        redirected_to(fmt::format("\\\\{}:{}{}", other_host_.host(), other_host_.port(), invoice_path)),
-       Action::NewInvoices, failed(first, redirect)},
+       Action::NewInvoices, first_failed(redirect)},
       {"a redirect to javascript:", redirected_to("javascript:alert(1)"), Action::NewInvoices,
-       failed(first, redirect)},
+       first_failed(redirect)},
       // Links on the portal's pages that lead elsewhere.
       {"a detail link to another host", overview_link(foreign(other_host_) + detail_path), Action::NewInvoices,
        unsafe_overview},
@@ -420,32 +434,39 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
       {"an invoice action naming another site",
        {{detail_route, Fault{.body = detail_page_with_action(foreign(other_host_) + invoice_path)}}},
        Action::NewInvoices,
-       fmt::format("Invoice {}{} failed: Tavrell returned HTTP 404 Not Found.", foreign(other_host_), invoice_path)},
+       summary(1, 1) +
+           fmt::format("Invoice {}{} failed: Tavrell returned HTTP 404 Not Found.", foreign(other_host_), invoice_path)},
       // The session and the connection.
       {"a session that expires at the first invoice", on_invoice(Fault{.expire_session = true}), Action::NewInvoices,
-       failed(first, content_type)},
+       both_failed(content_type)},
       {"a session that expires at the first detail page", {{detail_route, Fault{.expire_session = true}}},
-       Action::NewInvoices, "Could not discover invoices: "},
-      {"a certificate nobody trusts", {}, Action::SignInOnly, network, Standing::Nothing,
+       Action::NewInvoices,
+       fmt::format("Could not discover invoices: Could not discover invoices for order {}{} ({}{}): Tavrell returned "
+                   "an unrecognized page.",
+                   this_year(), first.order_nid, portal_.base_url(), detail_path.substr(1))},
+      {"a certificate nobody trusts", {}, Action::SignInOnly, network + "\r\nMore details are available in ",
+       Standing::Nothing,
        Surroundings::UntrustedCertificate},
       // The file system.
       {"a file that cannot be written", {}, Action::NewInvoices,
-       failed(first, "Could not write the temporary invoice file."), Standing::Nothing, Surroundings::FileSizeLimit},
+       both_failed("Could not write the temporary invoice file."), Standing::Nothing, Surroundings::FileSizeLimit},
       {"a file where the year folder belongs", {}, Action::NewInvoices,
-       failed(first, "Could not create the invoice download directory."), Standing::FileInsteadOfYearFolder},
-      {"a file under the name", {}, Action::NewInvoices, failed(first, exists), Standing::File},
-      {"a folder under the name", {}, Action::NewInvoices, failed(first, exists), Standing::Folder},
-      {"a link under the name", {}, Action::NewInvoices, failed(first, exists), Standing::LinkToFile},
-      {"a FIFO under the name", {}, Action::NewInvoices, failed(first, exists), Standing::Fifo},
-      {"a folder under the name, again", {}, Action::YearAgain, failed(first, not_regular), Standing::Folder},
-      {"a link under the name, again", {}, Action::YearAgain, failed(first, not_regular), Standing::LinkToFile},
-      {"a FIFO under the name, again", {}, Action::YearAgain, failed(first, not_regular), Standing::Fifo},
+       both_failed("Could not create the invoice download directory."), Standing::FileInsteadOfYearFolder},
+      {"a file under the name", {}, Action::NewInvoices, first_failed(exists), Standing::File},
+      {"a folder under the name", {}, Action::NewInvoices, first_failed(exists), Standing::Folder},
+      {"a link under the name", {}, Action::NewInvoices, first_failed(exists), Standing::LinkToFile},
+      {"a FIFO under the name", {}, Action::NewInvoices, first_failed(exists), Standing::Fifo},
+      {"a folder under the name, again", {}, Action::YearAgain, first_failed(not_regular), Standing::Folder},
+      {"a link under the name, again", {}, Action::YearAgain, first_failed(not_regular), Standing::LinkToFile},
+      {"a FIFO under the name, again", {}, Action::YearAgain, first_failed(not_regular), Standing::Fifo},
       {"a file replaced by a good download", {}, Action::YearAgain, all_downloaded, Standing::File,
        Surroundings::Normal, DownloadAllowances{.replaced = {numbered_name(first)}}},
       {"a file kept when the new one breaks off", on_invoice(Fault{.body_cut = BodyCut{BodyCut::Kind::Reset, 6000}}),
-       Action::YearAgain, failed(first, network), Standing::File},
+       Action::YearAgain, first_failed(network), Standing::File},
       {"a history that cannot be saved", on_invoice(Fault{.head_delay = 300ms}), Action::NewInvoices,
-       fmt::format("Stopped after invoice {} because download history could not be saved: ", first.id),
+       summary(1, 0) + fmt::format("Stopped after invoice {} because download history could not be saved: Could not "
+                                   "publish the download history file.\r\nInvoices not attempted: 1",
+                                   first.id),
        Standing::Nothing, Surroundings::HistoryTurnsIntoAFolder, DownloadAllowances{.unrecorded_publication = true}},
       // The credential store.
       {"a credential store that is not there", {}, Action::NewInvoices, all_downloaded, Standing::Nothing,
