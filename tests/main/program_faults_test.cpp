@@ -168,6 +168,8 @@ struct Scenario {
 void put_in_place(Standing standing, const fs::path& invoice_dir) {
   const fs::path destination = invoice_dir / numbered_name(first);
   fs::create_directories(invoice_dir);
+  // A file of the user's own beside the invoices, which every run must leave alone.
+  testing::write_file_text(invoice_dir / "Notizen.txt", "the user's notes");
   if (standing == Standing::FileInsteadOfYearFolder) {
     testing::write_file_text(destination.parent_path(), "not a folder");
     return;
@@ -395,6 +397,10 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
        disposition({R"(attachment; filename="Rechnung_1-2.pdf")", R"(attachment; filename="Rechnung_1-2.pdf")"}),
        Action::NewInvoices, fallback_warning("the response included conflicting filename headers")},
       // Redirects of the invoice request: never followed off the portal.
+      {"redirects that stay on the portal", on_invoice(Fault{.redirect = Redirect::chain(3)}), Action::NewInvoices,
+       all_downloaded},
+      {"a redirect to another invoice", redirected_to(fmt::format("{}?j={}", invoice_route, second.id)),
+       Action::NewInvoices, first_failed("The invoice download URL is unsafe or malformed.")},
       {"a redirect to another host", redirected_to(foreign(other_host_) + invoice_path), Action::NewInvoices,
        first_failed(redirect)},
       {"a redirect to another port", redirected_to(foreign(other_port_) + invoice_path), Action::NewInvoices,
