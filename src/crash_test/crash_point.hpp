@@ -48,7 +48,7 @@ inline void pass_crash_point(CrashPoint point) {
 // The following exist only in the test-hooks library.
 
 // Kills the process with SIGKILL (no handler, no flush, no destructor) the `occurrence`-th
-// time (counted from 1) the program passes `point`.
+// time (counted from 1) the program passes `point`; 0 disarms it.
 void kill_at_crash_point(CrashPoint point, unsigned occurrence);
 
 // The point's snake_case name ("after_invoice_rename"), and back.
