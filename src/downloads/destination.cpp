@@ -27,10 +27,11 @@ std::expected<bool, DownloadError> inspect_redownload_destination(const std::fil
   if (!type) return std::unexpected(std::move(type).error());
   switch (*type) {
     case PathType::Absent: return false;
+    case PathType::RegularFile: return true;
+    // A FIFO, socket or device under the name is the user's too, and no file to replace.
     case PathType::Directory:
-    case PathType::SymbolicLink: return std::unexpected(DownloadError{DownloadError::Kind::DestinationNotRegular});
-    case PathType::RegularFile:
-    case PathType::Other: return true;
+    case PathType::SymbolicLink:
+    case PathType::Other: return std::unexpected(DownloadError{DownloadError::Kind::DestinationNotRegular});
   }
   return true;
 }

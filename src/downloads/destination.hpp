@@ -14,7 +14,8 @@ namespace tavrell_downloader::downloads {
 std::expected<void, DownloadError> ensure_destination_is_available(const std::filesystem::path& destination);
 
 // Whether a file is there that a re-download may replace: false when the name is free;
-// DestinationNotRegular for a folder or a link, InspectDestination when it cannot be looked at.
+// DestinationNotRegular for a folder, a link or a special file (FIFO, socket, device),
+// InspectDestination when it cannot be looked at.
 std::expected<bool, DownloadError> inspect_redownload_destination(const std::filesystem::path& destination);
 
 // The folder that holds `destination` ("." for a bare name); InvalidDestination when the

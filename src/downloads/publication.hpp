@@ -17,7 +17,7 @@ namespace tavrell_downloader::downloads {
 std::expected<void, DownloadError> publish(platform::TemporaryFile file, const std::filesystem::path& destination);
 
 // Replaces the regular file under `destination`. It is looked at once more first: gone is
-// InspectDestination, a folder or a link DestinationNotRegular. A failed rename leaves the
+// InspectDestination, a folder, a link or a special file DestinationNotRegular. A failed rename leaves the
 // old file as it was.
 std::expected<void, DownloadError> publish_replacement(platform::TemporaryFile file,
                                                        const std::filesystem::path& destination);

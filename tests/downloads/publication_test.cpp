@@ -1,6 +1,7 @@
 #include "downloads/publication.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -19,7 +20,7 @@ using tavrell_downloader::testing::read_file_text;
 using tavrell_downloader::testing::TempDir;
 using tavrell_downloader::testing::write_file_text;
 
-enum class Standing { Nothing, File, Folder, Link, DanglingLink, UnderAFile };
+enum class Standing { Nothing, File, Folder, Link, DanglingLink, Fifo, UnderAFile };
 
 // Puts `standing` at folder/"invoice.pdf" and returns that name.
 fs::path prepare(const TempDir& folder, Standing standing) {
@@ -31,6 +32,7 @@ fs::path prepare(const TempDir& folder, Standing standing) {
     case Standing::Folder: fs::create_directory(name); break;
     case Standing::Link: fs::create_symlink(folder / "target.pdf", name); break;
     case Standing::DanglingLink: fs::create_symlink(folder / "missing.pdf", name); break;
+    case Standing::Fifo: ::mkfifo(name.c_str(), 0600); break;
     case Standing::UnderAFile: write_file_text(folder / "file", "x"); return folder / "file" / "invoice.pdf";
   }
   return name;
@@ -52,6 +54,7 @@ TEST(Destination, LooksAtTheNameWithoutFollowingALink) {
       {Standing::Folder, Kind::DestinationExists, std::unexpected(Kind::DestinationNotRegular)},
       {Standing::Link, Kind::DestinationExists, std::unexpected(Kind::DestinationNotRegular)},
       {Standing::DanglingLink, Kind::DestinationExists, std::unexpected(Kind::DestinationNotRegular)},
+      {Standing::Fifo, Kind::DestinationExists, std::unexpected(Kind::DestinationNotRegular)},
       {Standing::UnderAFile, Kind::InspectDestination, std::unexpected(Kind::InspectDestination)},
   };
   for (const auto& c : cases) {
@@ -106,6 +109,7 @@ TEST(Publication, MovesOnlyWhereAllowedAndNeverLeavesTheTemporaryFile) {
       {Standing::Nothing, true, Kind::InspectDestination},
       {Standing::Folder, true, Kind::DestinationNotRegular},
       {Standing::Link, true, Kind::DestinationNotRegular},
+      {Standing::Fifo, true, Kind::DestinationNotRegular},
   };
   for (const auto& c : cases) {
     const TempDir folder;
@@ -125,6 +129,8 @@ TEST(Publication, MovesOnlyWhereAllowedAndNeverLeavesTheTemporaryFile) {
       EXPECT_EQ(read_file_text(name), "%PDF-new");
     } else if (was_file) {
       EXPECT_EQ(read_file_text(name), "old");
+    } else if (c.standing == Standing::Fifo) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(name)));
     }
   }
 }

@@ -60,6 +60,14 @@ void prepare_child(const PtyOptions& options, int release_fd) {
     ::dup2(input[0], STDIN_FILENO);
     ::close(input[0]);
   }
+  if (options.file_size_limit) {
+    // An ignored signal stays ignored across exec.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = *options.file_size_limit;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
   // Waits until the parent has recorded the terminal's initial state.
   char go = 0;
   while (::read(release_fd, &go, 1) < 0 && errno == EINTR) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -25,6 +26,10 @@ struct PtyOptions {
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   // The child's standard input is an empty pipe instead of the terminal.
   bool input_from_pipe = false;
+  // A limit on the size of the files the child writes (RLIMIT_FSIZE), with SIGXFSZ ignored,
+  // so that a write past it fails with EFBIG instead of ending the child. File permissions
+  // would not do: the tests may run as root.
+  std::optional<rlim_t> file_size_limit;
 };
 
 struct ExitStatus {

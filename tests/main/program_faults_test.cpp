@@ -1,0 +1,458 @@
+// The whole program (its test-portal build) in a real pseudo-terminal, against the HTTPS test
+// portal, real files and the session's Secret Service, with one fault at a time: a portal that
+// misbehaves, a hostile redirect or link, a session that ends, a certificate nobody trusts, a
+// file system that refuses, a credential store that is not there. After every scenario the
+// same promises must hold (see DownloadInvariants), the fixed message must be on the
+// terminal, and no foreign site may have been contacted.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calendar/date.hpp"
+#include "credentials/keyring_credential_store.hpp"
+#include "portal/pages.hpp"
+#include "portal/pdf_body.hpp"
+#include "portal/test_portal.hpp"
+#include "support/download_invariants.hpp"
+#include "support/file_text.hpp"
+#include "support/foreign_origin.hpp"
+#include "support/program_sandbox.hpp"
+#include "support/session_entry_lock.hpp"
+
+// Faults are written as designated initializers that name only the switches a row turns on.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace tavrell_downloader {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_portal::BodyCut;
+using test_portal::Fault;
+using test_portal::Redirect;
+using test_portal::TestPortal;
+using test_portal::Trigger;
+using test_support::DownloadAllowances;
+using test_support::DownloadInvariants;
+using test_support::ForeignOrigin;
+using test_support::ProgramRun;
+using test_support::ProgramSandbox;
+
+const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
+constexpr std::string_view customer_number = "100200";
+constexpr const char* invoice_route = "/auftrag_rechnung.htm";
+constexpr const char* overview_route = "/konto_tracking.htm";
+constexpr const char* detail_route = "/konto_tracking_detail.htm";
+constexpr std::uint64_t invoice_size = 20'000;
+
+// A password that appears nowhere else, so that finding it anywhere proves a leak.
+std::string canary_password() {
+  std::random_device random;
+  return fmt::format("canary-{:08x}{:08x}", random(), random());
+}
+
+calendar::Date today() { return calendar::today_local(); }
+std::string this_year() { return std::to_string(static_cast<int>(today().year())); }
+
+// Two orders of today with one invoice each; the first is fetched first, so a rule that hits
+// the first invoice request hits RE-1, and RE-2 shows that the batch goes on.
+struct Invoice {
+  std::string id;
+  std::string number;
+  std::string order_nid;
+};
+const Invoice first{"RE-1", "26001-1", "880001"};
+const Invoice second{"RE-2", "26002-2", "880002"};
+
+test_portal::Account account(const std::string& password) {
+  test_portal::Account account{std::string(customer_number), "kunde@example.com", password, {}};
+  for (const Invoice& invoice : {first, second}) {
+    account.orders.push_back({this_year() + invoice.order_nid, "A-" + invoice.order_nid, today(), std::nullopt,
+                              "Versendet", invoice.order_nid,
+                              {{invoice.id, invoice.number, test_portal::InvoiceKind::Final, invoice_size}}});
+  }
+  return account;
+}
+
+std::string portal_pdf(const Invoice& invoice) {
+  const test_portal::PdfBody body(invoice.number, invoice_size);
+  std::string bytes(body.size(), '\0');
+  body.read(0, bytes);
+  return bytes;
+}
+
+fs::path numbered_name(const Invoice& invoice) {
+  return fs::path(this_year()) / fmt::format("{}_{}.pdf", calendar::format_iso_date(today()), invoice.number);
+}
+
+std::string fallback_name(const Invoice& invoice) {
+  std::string escaped;
+  for (const char c : invoice.id) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    escaped += kept ? std::string(1, c) : fmt::format("~{:02X}", c);
+  }
+  return fmt::format("{}_invoice-{}.pdf", calendar::format_iso_date(today()), escaped);
+}
+
+std::string failed(const Invoice& invoice, std::string_view message) {
+  return fmt::format("Invoice {} failed: {}", invoice.id, message);
+}
+
+std::string fallback_warning(std::string_view issue) {
+  return fmt::format("Invoice {} naming warning: Used fallback filename {} because {}.", first.id,
+                     fallback_name(first), issue);
+}
+
+// What stands under RE-1's final name before the run.
+enum class Standing { Nothing, File, Folder, LinkToFile, Fifo, FileInsteadOfYearFolder };
+
+// How the program is reached and what it finds around it.
+enum class Surroundings {
+  Normal,
+  UntrustedCertificate,      // the portal's certificate is signed by nobody the program trusts
+  FileSizeLimit,             // the program cannot write a file beyond 4 KiB
+  NoCredentialStore,         // the session bus is not there
+  HistoryTurnsIntoAFolder,   // while RE-1 is fetched, the history file is replaced by a folder
+};
+
+enum class Action {
+  NewInvoices,   // "Download new invoices"
+  YearAgain,     // "Redownload invoices for a year" for this year
+  SignInOnly,    // the sign-in fails; the program ends
+};
+
+struct Rule {
+  std::string route;
+  Fault fault;
+  Trigger trigger = Trigger::only(1);
+};
+
+struct Scenario {
+  std::string name;
+  std::vector<Rule> rules;
+  Action action = Action::NewInvoices;
+  std::string message;  // a fixed text that must appear on the terminal
+  Standing standing = Standing::Nothing;
+  Surroundings surroundings = Surroundings::Normal;
+  DownloadAllowances allowed;
+};
+
+void put_in_place(Standing standing, const fs::path& invoice_dir) {
+  const fs::path destination = invoice_dir / numbered_name(first);
+  fs::create_directories(invoice_dir);
+  if (standing == Standing::FileInsteadOfYearFolder) {
+    testing::write_file_text(destination.parent_path(), "not a folder");
+    return;
+  }
+  if (standing == Standing::Nothing) return;
+  fs::create_directories(destination.parent_path());
+  switch (standing) {
+    case Standing::File: testing::write_file_text(destination, "the user's own file"); break;
+    case Standing::Folder: fs::create_directory(destination); break;
+    case Standing::LinkToFile:
+      testing::write_file_text(invoice_dir / "kept.pdf", "the user's own file");
+      fs::create_symlink("../kept.pdf", destination);
+      break;
+    case Standing::Fifo: ::mkfifo(destination.c_str(), 0600); break;
+    default: break;
+  }
+}
+
+// Replaces the history file by a folder as soon as the first invoice request reaches the
+// portal (whose answer a head delay holds back), so that recording that invoice fails; puts
+// the old history back when it goes.
+class HistoryBlocker {
+ public:
+  HistoryBlocker(TestPortal& portal, fs::path state_file)
+      : state_file_(std::move(state_file)), thread_([this, &portal](std::stop_token stop) {
+          while (!stop.stop_requested() && portal.requests_to(invoice_route).empty()) {
+            std::this_thread::sleep_for(5ms);
+          }
+          if (stop.stop_requested()) return;
+          std::error_code error;
+          fs::rename(state_file_, saved(), error);
+          fs::create_directory(state_file_, error);
+        }) {}
+  ~HistoryBlocker() {
+    thread_.request_stop();
+    thread_.join();
+    std::error_code error;
+    if (fs::exists(saved(), error)) {
+      fs::remove(state_file_, error);
+      fs::rename(saved(), state_file_, error);
+    }
+  }
+
+ private:
+  fs::path saved() const { return fs::path(state_file_) += ".saved"; }
+
+  fs::path state_file_;
+  std::jthread thread_;
+};
+
+class ProgramFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+      GTEST_SKIP() << "needs a session bus with a Secret Service; scripts/test provides one";
+    }
+    ASSERT_TRUE(fs::exists(program)) << program << " is missing: build tvx-invoice-downloader-testportal first";
+    lock_.emplace();
+    ASSERT_TRUE(store_.save({std::string(customer_number), password_}));
+  }
+
+  void TearDown() override {
+    if (lock_) (void)store_.remove();
+  }
+
+  void run(const Scenario& scenario) {
+    SCOPED_TRACE(scenario.name);
+    portal_.faults().clear();
+    portal_.clear_log();
+    for (const Rule& rule : scenario.rules) portal_.faults().add(rule.route, rule.fault, rule.trigger);
+    const bool untrusted = scenario.surroundings == Surroundings::UntrustedCertificate;
+    ProgramSandbox sandbox((untrusted ? untrusted_portal_ : portal_).base_url(), TestPortal::ca_file());
+    put_in_place(scenario.standing, sandbox.app_paths().invoice_dir());
+    const DownloadInvariants invariants(sandbox.app_paths(), sandbox.root(), password_,
+                                        {{first.id, portal_pdf(first)}, {second.id, portal_pdf(second)}});
+
+    test_support::PtyOptions options = sandbox.pty_options();
+    if (scenario.surroundings == Surroundings::FileSizeLimit) options.file_size_limit = 4096;
+    if (scenario.surroundings == Surroundings::NoCredentialStore) {
+      options.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (sandbox.root() / "no-bus").string());
+    }
+    std::optional<HistoryBlocker> blocker;
+    {
+      ProgramRun program_run(program, options);
+      sign_in(program_run, scenario.surroundings);
+      if (scenario.surroundings == Surroundings::HistoryTurnsIntoAFolder) {
+        blocker.emplace(portal_, sandbox.app_paths().state_file());
+      }
+      act(program_run, scenario);
+      blocker.reset();
+      const auto violations = invariants.check(program_run.text(), scenario.allowed);
+      EXPECT_TRUE(violations.empty()) << fmt::format("{}", fmt::join(violations, "\n"));
+    }
+    EXPECT_EQ(other_host_.connection_count(), 0u) << "a request went to another host";
+    EXPECT_EQ(other_port_.connection_count(), 0u) << "a request went to another port";
+  }
+
+  void sign_in(ProgramRun& program_run, Surroundings surroundings) {
+    if (surroundings != Surroundings::NoCredentialStore) return;
+    program_run.expect_next("The operating-system credential store is unavailable.");
+    program_run.expect_next("Log in for this session without saving login details?");
+    program_run.process().send(test_support::NamedKey::Enter);
+    program_run.sign_in(customer_number, password_);
+    program_run.expect_next("Login successful for this session only.");
+  }
+
+  void act(ProgramRun& program_run, const Scenario& scenario) {
+    switch (scenario.action) {
+      case Action::SignInOnly:
+        program_run.expect_next(scenario.message);
+        EXPECT_EQ(program_run.process().wait_for_exit().code, 1) << program_run.text();
+        return;
+      case Action::NewInvoices: program_run.choose("Download new invoices"); break;
+      case Action::YearAgain:
+        program_run.choose("Redownload invoices for a year");
+        program_run.answer("Calendar year:", this_year());
+        program_run.answer("invoices again?", "y");
+        break;
+    }
+    program_run.expect_next(scenario.message);
+    EXPECT_EQ(program_run.exit().code, 0) << program_run.text();
+  }
+
+  // The first order's detail link, or the first invoice action, pointing elsewhere.
+  std::string overview_linking_to(std::string_view link) const {
+    std::string page = test_portal::pages::overview_page(account(password_), 1, 50);
+    const std::string own = fmt::format("/konto_tracking_detail.htm?nId={}", first.order_nid);
+    page.replace(page.find(own), own.size(), link);
+    return page;
+  }
+  std::string detail_page_with_action(std::string_view id) const {
+    const auto owner = account(password_);
+    std::string page = test_portal::pages::detail_page(owner, &owner.orders.front());
+    const std::string own = fmt::format("showRechnung('{}'", first.id);
+    page.replace(page.find(own), own.size(), fmt::format("showRechnung('{}'", id));
+    return page;
+  }
+
+  std::string foreign(const ForeignOrigin& origin, std::string_view scheme = "https") const {
+    return fmt::format("{}://{}:{}", scheme, origin.host(), origin.port());
+  }
+
+  const std::string password_ = canary_password();
+  TestPortal portal_{test_portal::Model{{account(password_)}}, test_portal::PortalOptions{.https = true}};
+  TestPortal untrusted_portal_{test_portal::Model{{account(password_)}},
+                               test_portal::PortalOptions{.https = true,
+                                                          .certificate = test_portal::ServerCertificate::Untrusted}};
+  // Another host on the portal's own port, and another port on the portal's own host.
+  ForeignOrigin other_host_{"127.0.0.2", portal_.port()};
+  ForeignOrigin other_port_{"127.0.0.1"};
+  credentials::KeyringCredentialStore store_;
+  std::optional<testing::SessionEntryLock> lock_;
+};
+
+TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) {
+  const std::string network = "Could not connect to Tavrell or read its response.";
+  const std::string not_pdf = "Tavrell did not return a PDF file.";
+  const std::string content_type = "Tavrell returned an unexpected invoice content type.";
+  const std::string redirect = "Tavrell returned an unsupported redirect.";
+  const std::string exists = "The invoice destination already exists.";
+  const std::string not_regular = "An existing invoice destination is not a regular file.";
+  const std::string unsafe_overview = "Could not discover invoices: Tavrell returned an unsafe order overview link.";
+  const std::string all_downloaded = "Downloaded: 2  Skipped: 0  Failed: 0";
+  const std::string invoice_path = fmt::format("{}?j={}", invoice_route, first.id);
+  const std::string detail_path = fmt::format("{}?nId={}", detail_route, first.order_nid);
+  const auto on_invoice = [](Fault fault) { return std::vector<Rule>{{invoice_route, std::move(fault)}}; };
+  const auto disposition = [&](std::vector<std::string> values) {
+    return on_invoice(Fault{.content_disposition = std::move(values)});
+  };
+  const auto redirected_to = [&](std::string location) {
+    return on_invoice(Fault{.redirect = Redirect::to_location(std::move(location))});
+  };
+  const auto overview_link = [&](std::string link) {
+    // Every overview, the one read at sign-in included.
+    return std::vector<Rule>{{overview_route, Fault{.body = overview_linking_to(link)}, Trigger::every()}};
+  };
+
+  const std::vector<Scenario> scenarios = {
+      // The invoice response itself.
+      {"a body cut off", on_invoice(Fault{.body_cut = BodyCut{BodyCut::Kind::Truncate, 6000}}), Action::NewInvoices,
+       failed(first, network)},
+      {"a body reset mid-way", on_invoice(Fault{.body_cut = BodyCut{BodyCut::Kind::Reset, 6000}}),
+       Action::NewInvoices, failed(first, network)},
+      {"a body that stalls, then breaks off",
+       on_invoice(Fault{.chunk_delay = 700ms, .chunk_size = 4096, .body_cut = BodyCut{BodyCut::Kind::Reset, 8192}}),
+       Action::NewInvoices, failed(first, network)},
+      {"a body in one-byte chunks", on_invoice(Fault{.chunk_size = 1, .chunked_encoding = true}), Action::NewInvoices,
+       all_downloaded},
+      {"an HTML page announced as a PDF", on_invoice(Fault{.body = "<!DOCTYPE html><p>Anmelden</p>"}),
+       Action::NewInvoices, failed(first, not_pdf)},
+      {"status 204", on_invoice(Fault{.status = 204}), Action::NewInvoices,
+       failed(first, "Tavrell returned HTTP 204 No Content.")},
+      {"status 206 with the PDF", on_invoice(Fault{.status = 206}), Action::NewInvoices,
+       failed(first, "Tavrell returned HTTP 206 Partial Content.")},
+      {"status 500", on_invoice(Fault{.status = 500}), Action::NewInvoices,
+       failed(first, "Tavrell returned HTTP 500 Internal Server Error.")},
+      {"HTML content type", on_invoice(Fault{.content_type = std::optional<std::string>{"text/html; charset=utf-8"}}),
+       Action::NewInvoices, failed(first, content_type)},
+      {"no content type", on_invoice(Fault{.content_type = std::optional<std::string>{}}), Action::NewInvoices,
+       failed(first, content_type)},
+      {"a PDF named application/octet-stream",
+       on_invoice(Fault{.content_type = std::optional<std::string>{"application/octet-stream"}}), Action::NewInvoices,
+       failed(first, content_type)},
+      // Hostile file names: the invoice is still saved, under the name the program makes up.
+      {"a file name climbing out", disposition({R"(attachment; filename="../Rechnung_1-2.pdf")"}),
+       Action::NewInvoices, fallback_warning("the response filename was unsafe")},
+      {"a file name with backslashes", disposition({R"(attachment; filename=..\Rechnung_1-2.pdf)"}),
+       Action::NewInvoices, fallback_warning("the response filename was unsafe")},
+      {"an absolute file name", disposition({R"(attachment; filename="/etc/Rechnung_1-2.pdf")"}),
+       Action::NewInvoices, fallback_warning("the response filename was unsafe")},
+      {"a drive-relative file name", disposition({R"(attachment; filename="C:Rechnung_1-2.pdf")"}),
+       Action::NewInvoices, fallback_warning("the response filename format was unrecognized")},
+      {"a hidden file name", disposition({R"(attachment; filename=".bashrc")"}), Action::NewInvoices,
+       fallback_warning("the response filename format was unrecognized")},
+      {"a file name with a line break", disposition({"attachment; filename=\"Rechnung_1-2.pdf\r\nX-Injected: 1\""}),
+       Action::NewInvoices, fallback_warning("the response filename header was malformed")},
+      {"a file name turned around by U+202E", disposition({"attachment; filename=\"Rechnung_\u202Efdp.2-1.pdf\""}),
+       Action::NewInvoices, fallback_warning("the response filename header was malformed")},
+      {"a file name of 300 bytes",
+       disposition({fmt::format(R"(attachment; filename="Rechnung_{}-2.pdf")", std::string(285, '1'))}),
+       Action::NewInvoices, fallback_warning("the response filename was too long")},
+      {"two file names", disposition({R"(attachment; filename="Rechnung_1-2.pdf"; filename="Rechnung_3-4.pdf")"}),
+       Action::NewInvoices, fallback_warning("the response included conflicting filenames")},
+      {"two Content-Disposition fields",
+       disposition({R"(attachment; filename="Rechnung_1-2.pdf")", R"(attachment; filename="Rechnung_1-2.pdf")"}),
+       Action::NewInvoices, fallback_warning("the response included conflicting filename headers")},
+      // Redirects of the invoice request: never followed off the portal.
+      {"a redirect to another host", redirected_to(foreign(other_host_) + invoice_path), Action::NewInvoices,
+       failed(first, redirect)},
+      {"a redirect to another port", redirected_to(foreign(other_port_) + invoice_path), Action::NewInvoices,
+       failed(first, redirect)},
+      {"a redirect to plain HTTP", on_invoice(Fault{.redirect = Redirect::to(Redirect::Target::PlainHttp)}),
+       Action::NewInvoices, failed(first, redirect)},
+      {"a redirect to plain HTTP elsewhere", redirected_to(foreign(other_host_, "http") + invoice_path),
+       Action::NewInvoices, failed(first, redirect)},
+      {"a redirect whose user info looks like the portal",
+       redirected_to(fmt::format("https://localhost:{}@{}:{}{}", portal_.port(), other_host_.host(),
+                                 other_host_.port(), invoice_path)),
+       Action::NewInvoices, failed(first, redirect)},
+      {"a protocol-relative redirect",
+       redirected_to(fmt::format("//{}:{}{}", other_host_.host(), other_host_.port(), invoice_path)),
+       Action::NewInvoices, failed(first, redirect)},
+      {"a redirect with backslashes",
+       redirected_to(fmt::format("\\\\{}:{}{}", other_host_.host(), other_host_.port(), invoice_path)),
+       Action::NewInvoices, failed(first, redirect)},
+      {"a redirect to javascript:", redirected_to("javascript:alert(1)"), Action::NewInvoices,
+       failed(first, redirect)},
+      // Links on the portal's pages that lead elsewhere.
+      {"a detail link to another host", overview_link(foreign(other_host_) + detail_path), Action::NewInvoices,
+       unsafe_overview},
+      {"a detail link to another port", overview_link(foreign(other_port_) + detail_path), Action::NewInvoices,
+       unsafe_overview},
+      {"a protocol-relative detail link",
+       overview_link(fmt::format("//{}:{}{}", other_host_.host(), other_host_.port(), detail_path)),
+       Action::NewInvoices, unsafe_overview},
+      {"a detail link with backslashes",
+       overview_link(fmt::format("\\\\{}:{}{}", other_host_.host(), other_host_.port(), detail_path)),
+       Action::NewInvoices, unsafe_overview},
+      {"a detail link with user info",
+       overview_link(fmt::format("https://user:secret@localhost:{}{}", portal_.port(), detail_path)),
+       Action::NewInvoices, unsafe_overview},
+      {"a javascript: detail link", overview_link("javascript:alert(1)"), Action::NewInvoices, unsafe_overview},
+      // An invoice id is only ever a query value on the portal's own address.
+      {"an invoice action naming another site",
+       {{detail_route, Fault{.body = detail_page_with_action(foreign(other_host_) + invoice_path)}}},
+       Action::NewInvoices,
+       fmt::format("Invoice {}{} failed: Tavrell returned HTTP 404 Not Found.", foreign(other_host_), invoice_path)},
+      // The session and the connection.
+      {"a session that expires at the first invoice", on_invoice(Fault{.expire_session = true}), Action::NewInvoices,
+       failed(first, content_type)},
+      {"a session that expires at the first detail page", {{detail_route, Fault{.expire_session = true}}},
+       Action::NewInvoices, "Could not discover invoices: "},
+      {"a certificate nobody trusts", {}, Action::SignInOnly, network, Standing::Nothing,
+       Surroundings::UntrustedCertificate},
+      // The file system.
+      {"a file that cannot be written", {}, Action::NewInvoices,
+       failed(first, "Could not write the temporary invoice file."), Standing::Nothing, Surroundings::FileSizeLimit},
+      {"a file where the year folder belongs", {}, Action::NewInvoices,
+       failed(first, "Could not create the invoice download directory."), Standing::FileInsteadOfYearFolder},
+      {"a file under the name", {}, Action::NewInvoices, failed(first, exists), Standing::File},
+      {"a folder under the name", {}, Action::NewInvoices, failed(first, exists), Standing::Folder},
+      {"a link under the name", {}, Action::NewInvoices, failed(first, exists), Standing::LinkToFile},
+      {"a FIFO under the name", {}, Action::NewInvoices, failed(first, exists), Standing::Fifo},
+      {"a folder under the name, again", {}, Action::YearAgain, failed(first, not_regular), Standing::Folder},
+      {"a link under the name, again", {}, Action::YearAgain, failed(first, not_regular), Standing::LinkToFile},
+      {"a FIFO under the name, again", {}, Action::YearAgain, failed(first, not_regular), Standing::Fifo},
+      {"a file replaced by a good download", {}, Action::YearAgain, all_downloaded, Standing::File,
+       Surroundings::Normal, DownloadAllowances{.replaced = {numbered_name(first)}}},
+      {"a file kept when the new one breaks off", on_invoice(Fault{.body_cut = BodyCut{BodyCut::Kind::Reset, 6000}}),
+       Action::YearAgain, failed(first, network), Standing::File},
+      {"a history that cannot be saved", on_invoice(Fault{.head_delay = 300ms}), Action::NewInvoices,
+       fmt::format("Stopped after invoice {} because download history could not be saved: ", first.id),
+       Standing::Nothing, Surroundings::HistoryTurnsIntoAFolder, DownloadAllowances{.unrecorded_publication = true}},
+      // The credential store.
+      {"a credential store that is not there", {}, Action::NewInvoices, all_downloaded, Standing::Nothing,
+       Surroundings::NoCredentialStore},
+  };
+  for (const Scenario& scenario : scenarios) run(scenario);
+}
+
+}  // namespace
+}  // namespace tavrell_downloader
