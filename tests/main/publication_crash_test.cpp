@@ -14,7 +14,6 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <nlohmann/json.hpp>
 
 #include <signal.h>
 
@@ -23,6 +22,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -30,30 +31,34 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calendar/date.hpp"
 #include "credentials/keyring_credential_store.hpp"
 #include "portal/pdf_body.hpp"
 #include "portal/test_portal.hpp"
+#include "state/download_state.hpp"
+#include "support/download_invariants.hpp"
 #include "support/file_text.hpp"
-#include "support/pty_driver.hpp"
+#include "support/program_sandbox.hpp"
 #include "support/session_entry_lock.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tavrell_downloader {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_support::NamedKey;
-using test_support::PtyProcess;
+using test_support::DownloadAllowances;
+using test_support::DownloadInvariants;
+using test_support::FolderEntry;
+using test_support::ProgramRun;
+using test_support::ProgramSandbox;
 
 const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
 constexpr std::string_view customer_number = "100200";
 constexpr std::string_view invoice_route = "/auftrag_rechnung.htm";
-constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to filter";
-// Large enough to arrive in several pieces, small enough to keep hundreds of runs quick.
+// Large enough to arrive in several pieces, small enough to keep a thousand runs quick.
 constexpr std::uint64_t invoice_size = 48 * 1024;
 
 struct ServedInvoice {
@@ -63,11 +68,16 @@ struct ServedInvoice {
 
 const std::vector<ServedInvoice> served_invoices{{"RE-1", "26001-1"}, {"RE-2", "26001-2"}, {"RE-3", "26001-3"}};
 
-std::string served_bytes(const ServedInvoice& invoice) {
-  const test_portal::PdfBody body(invoice.number, invoice_size);
-  std::string bytes(body.size(), '\0');
-  body.read(0, bytes);
-  return bytes;
+// The bytes the portal serves for each invoice, by id.
+std::map<std::string, std::string> served_bytes() {
+  std::map<std::string, std::string> served;
+  for (const auto& invoice : served_invoices) {
+    const test_portal::PdfBody body(invoice.number, invoice_size);
+    std::string bytes(body.size(), '\0');
+    body.read(0, bytes);
+    served.emplace(invoice.id, std::move(bytes));
+  }
+  return served;
 }
 
 int this_year() { return static_cast<int>(calendar::today_local().year()); }
@@ -129,117 +139,81 @@ const KillPoint kill_points[] = {
     {.name = "outside_during_invoice_body", .passes = 3, .from_outside = true},
 };
 
-// The folders of one run: a home with its Downloads folder, and the data folder of the
-// history and the logs. The user's own files are there before the program first starts.
-class Sandbox {
- public:
-  Sandbox() {
-    fs::create_directories(year_dir());
-    fs::create_directories(root_ / "data");
-    for (const auto& [path, text] : user_files()) testing::write_file_text(path, text);
-  }
+// The user's own files, there before the program first starts; the invariants check that
+// they stay as they were.
+void add_user_files(const paths::AppPaths& paths) {
+  const fs::path year_dir = paths.invoice_dir() / std::to_string(this_year());
+  fs::create_directories(year_dir);
+  testing::write_file_text(year_dir / "Notizen.txt", "Rechnungen bitte bis Monatsende prüfen.\n");
+  testing::write_file_text(paths.invoice_dir() / "Rechnung_alt.pdf", "%PDF-1.4 an invoice kept from elsewhere\n");
+}
 
-  fs::path home() const { return root_ / "home"; }
-  fs::path data_home() const { return root_ / "data"; }
-  fs::path data_dir() const { return data_home() / "tvx-invoice-downloader"; }
-  fs::path invoice_dir() const { return home() / "Downloads" / "Tavrell"; }
-  fs::path year_dir() const { return invoice_dir() / std::to_string(this_year()); }
-  const fs::path& root() const { return root_.path(); }
+bool is_temporary_name(const fs::path& path) { return path.filename().string().starts_with(".tmp"); }
 
-  std::vector<std::pair<fs::path, std::string>> user_files() const {
-    return {{year_dir() / "Notizen.txt", "Rechnungen bitte bis Monatsende prüfen.\n"},
-            {invoice_dir() / "Rechnung_alt.pdf", "%PDF-1.4 an invoice kept from elsewhere\n"}};
-  }
-
- private:
-  testing::TempDir root_;
-};
-
-// What a look at a sandbox found, and every broken invariant it saw.
-struct Snapshot {
-  std::size_t published = 0;  // invoice files under final names
+// Where the work stood when the program stopped: beside the invariants, these counts show
+// which step a kill hit.
+struct Progress {
+  std::size_t published = 0;  // complete invoices under final names
   std::size_t recorded = 0;   // invoices in the history
   std::set<fs::path> invoice_temporaries;
   std::size_t whole_invoice_temporaries = 0;
   std::set<fs::path> history_temporaries;
-  std::vector<std::string> violations;
+
+  std::set<fs::path> temporaries() const {
+    std::set<fs::path> all = invoice_temporaries;
+    all.insert(history_temporaries.begin(), history_temporaries.end());
+    return all;
+  }
 };
 
-bool is_temporary_name(const fs::path& path) { return path.filename().string().starts_with(".tmp"); }
-
-bool is_served_invoice(const std::string& bytes) {
-  for (const auto& invoice : served_invoices) {
-    if (bytes == served_bytes(invoice)) return true;
-  }
-  return false;
-}
-
-void check_invoice_files(const Sandbox& sandbox, Snapshot& snapshot) {
-  std::set<fs::path> user_paths;
-  for (const auto& [path, text] : sandbox.user_files()) {
-    user_paths.insert(path);
-    if (testing::read_file_text(path) != text) snapshot.violations.push_back(fmt::format("{} changed", path.string()));
-  }
-  for (const auto& entry : fs::recursive_directory_iterator(sandbox.invoice_dir())) {
-    if (entry.is_directory() || user_paths.contains(entry.path())) continue;
-    const std::string bytes = entry.is_regular_file() ? testing::read_file_text(entry.path()) : std::string();
-    if (is_temporary_name(entry.path())) {
-      snapshot.invoice_temporaries.insert(entry.path());
-      if (is_served_invoice(bytes)) ++snapshot.whole_invoice_temporaries;
-    } else if (entry.is_regular_file() && is_served_invoice(bytes)) {
-      ++snapshot.published;
-    } else {
-      snapshot.violations.push_back(
-          fmt::format("{} is under a final name but is not a complete invoice", entry.path().string()));
+Progress look_at(const paths::AppPaths& paths, const std::map<std::string, std::string>& served) {
+  const auto is_served = [&](const FolderEntry& entry) {
+    if (entry.type != FolderEntry::Type::File) return false;
+    return std::any_of(served.begin(), served.end(), [&](const auto& invoice) { return invoice.second == entry.content; });
+  };
+  Progress progress;
+  for (const auto& [name, entry] : test_support::read_folder_tree(paths.invoice_dir())) {
+    if (is_temporary_name(name)) {
+      progress.invoice_temporaries.insert(name);
+      if (is_served(entry)) ++progress.whole_invoice_temporaries;
+    } else if (is_served(entry)) {
+      ++progress.published;
     }
   }
+  for (const auto& [name, entry] : test_support::read_folder_tree(paths.state_file().parent_path())) {
+    if (is_temporary_name(name)) progress.history_temporaries.insert(name);
+  }
+  if (const auto history = state::DownloadState::load(paths)) progress.recorded = history->downloaded_invoices().size();
+  return progress;
 }
 
-void check_history(const Sandbox& sandbox, Snapshot& snapshot) {
-  if (!fs::exists(sandbox.data_dir())) return;
-  for (const auto& entry : fs::directory_iterator(sandbox.data_dir())) {
-    if (is_temporary_name(entry.path())) snapshot.history_temporaries.insert(entry.path());
-  }
-  const fs::path history_file = sandbox.data_dir() / "state.json";
-  if (!fs::exists(history_file)) return;
-  const auto history = nlohmann::json::parse(testing::read_file_text(history_file), nullptr, false);
-  if (history.is_discarded() || !history.is_object() || !history.contains("downloaded_invoices")) {
-    snapshot.violations.push_back("state.json does not parse as a history");
-    return;
-  }
-  for (const auto& [id, record] : history["downloaded_invoices"].items()) {
-    ++snapshot.recorded;
-    const auto served = std::find_if(served_invoices.begin(), served_invoices.end(),
-                                     [&](const ServedInvoice& invoice) { return invoice.id == id; });
-    const fs::path file = sandbox.invoice_dir() / record.value("relative_path", std::string());
-    if (served == served_invoices.end() || testing::read_file_text(file) != served_bytes(*served)) {
-      snapshot.violations.push_back(fmt::format("the history records {} without its complete file", id));
-    }
-  }
-}
-
-void check_no_password(const Sandbox& sandbox, const std::string& password, Snapshot& snapshot) {
-  for (const auto& entry : fs::recursive_directory_iterator(sandbox.root())) {
-    if (entry.is_regular_file() && testing::read_file_text(entry.path()).contains(password)) {
-      snapshot.violations.push_back(fmt::format("the password is in {}", entry.path().string()));
-    }
-  }
-}
-
-Snapshot look_at(const Sandbox& sandbox, const std::string& password) {
-  Snapshot snapshot;
-  check_invoice_files(sandbox, snapshot);
-  check_history(sandbox, snapshot);
-  check_no_password(sandbox, password, snapshot);
-  return snapshot;
+// The invariants' verdict, except about the temporary files a killed run left: nothing could
+// delete them at that moment, and the program never sweeps a folder by name pattern, so they
+// are counted instead. Their random names cannot stand for anything else in a verdict.
+std::vector<std::string> broken_promises(const DownloadInvariants& invariants, std::string_view terminal_output,
+                                         const DownloadAllowances& allowed, const std::set<fs::path>& leftovers) {
+  std::vector<std::string> broken = invariants.check(terminal_output, allowed);
+  std::erase_if(broken, [&](const std::string& violation) {
+    return std::any_of(leftovers.begin(), leftovers.end(),
+                       [&](const fs::path& leftover) { return violation.contains(leftover.filename().string()); });
+  });
+  return broken;
 }
 
 struct Summary {
   std::size_t downloaded = 0;
   std::size_t skipped = 0;
   std::size_t failed = 0;
-  std::size_t end = 0;  // where the summary line ends in the output
 };
+
+std::optional<Summary> last_summary(const std::string& text) {
+  static const std::regex line{R"(Downloaded: (\d+)  Skipped: (\d+)  Failed: (\d+))"};
+  std::optional<Summary> summary;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+    summary = Summary{std::stoul((*it)[1]), std::stoul((*it)[2]), std::stoul((*it)[3])};
+  }
+  return summary;
+}
 
 // Totals of one kill point over all its runs.
 struct Tally {
@@ -264,7 +238,7 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     }
     ASSERT_TRUE(fs::exists(program)) << program << " is missing: build tvx-invoice-downloader-testportal";
     lock_.emplace();
-    // A saved login takes each run straight to the menu with two requests.
+    // A saved login takes each run straight to the menu.
     ASSERT_TRUE(store_.save({std::string(customer_number), password_}));
     portal_ = std::make_unique<test_portal::TestPortal>(portal_model(password_),
                                                         test_portal::PortalOptions{.https = true});
@@ -274,60 +248,26 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     if (lock_) (void)store_.remove();
   }
 
-  PtyProcess start(const Sandbox& sandbox, std::optional<std::string> kill_at) const {
-    test_support::PtyOptions options;
-    options.columns = 120;
-    options.environment = {
-        {"HOME", sandbox.home().string()},
-        {"XDG_DATA_HOME", sandbox.data_home().string()},
-        {"XDG_CONFIG_HOME", (sandbox.root() / "config").string()},
-        {"TVX_TEST_PORTAL_URL", portal_->base_url()},
-        {"TVX_TEST_PORTAL_CA", test_portal::TestPortal::ca_file()},
-        {"TVX_TEST_REQUEST_INTERVAL_MS", "0"},
-        {"TVX_TEST_KILL_AT", std::move(kill_at)},
-        {"DISPLAY", std::nullopt},
-    };
-    return PtyProcess::run_program(program, {}, options);
-  }
-
-  // Waits for `text` in the output after `from`; the position after it, or nullopt.
-  static std::optional<std::size_t> wait_for(PtyProcess& process, std::string_view text, std::size_t from = 0) {
-    std::size_t found = std::string::npos;
-    process.wait_until([&] {
-      found = test_support::strip_escape_sequences(process.output()).find(text, from);
-      return found != std::string::npos;
-    });
-    if (found == std::string::npos) return std::nullopt;
-    return found + text.size();
-  }
-
-  static void choose(PtyProcess& process, std::string_view label) {
-    process.send(label);
-    process.send(NamedKey::Enter);
-  }
-
-  // Starts a download of new invoices and kills the program at the n-th pass of the point.
-  void run_until_killed(const Sandbox& sandbox, const KillPoint& point, unsigned n, std::mt19937& random,
+  // Starts a download of new invoices and kills the program at the n-th pass of the point;
+  // what it wrote to the terminal until then.
+  std::string run_until_killed(const ProgramSandbox& sandbox, const KillPoint& point, unsigned n, std::mt19937& random,
                         std::vector<std::string>& violations) {
     portal_->clear_log();
-    PtyProcess process = start(sandbox, point.from_outside ? std::nullopt
-                                                           : std::optional(fmt::format("{}:{}", point.name, n)));
-    if (!wait_for(process, menu_help)) {
-      violations.push_back("the menu never came: " + test_support::strip_escape_sequences(process.output()));
-      return;
-    }
-    choose(process, "Download new invoices");
-    if (point.from_outside) kill_during_body(process, n, random);
-    const auto status = process.wait_for_exit();
+    test_support::PtyOptions options = sandbox.pty_options();
+    if (!point.from_outside) options.environment.emplace_back("TVX_TEST_KILL_AT", fmt::format("{}:{}", point.name, n));
+    ProgramRun run(program, std::move(options));
+    if (run.choose("Download new invoices") && point.from_outside) kill_during_body(run.process(), n, random);
+    const auto status = run.process().wait_for_exit();
     if (status.signal != SIGKILL) {
       violations.push_back(fmt::format("the run was not killed (exit code {}): {}", status.code.value_or(-1),
-                                       test_support::strip_escape_sequences(process.output())));
+                                       run.text()));
     }
+    return run.text();
   }
 
   // Waits until the portal is sending the n-th invoice, then kills after a random part of
   // the time its body takes.
-  void kill_during_body(PtyProcess& process, unsigned n, std::mt19937& random) const {
+  void kill_during_body(test_support::PtyProcess& process, unsigned n, std::mt19937& random) const {
     const auto nth_invoice_requested = [&] { return portal_->requests_to(invoice_route).size() >= n; };
     const auto give_up = std::chrono::steady_clock::now() + 20s;
     while (!nth_invoice_requested() && std::chrono::steady_clock::now() < give_up) {
@@ -338,55 +278,29 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     ::kill(process.pid(), SIGKILL);
   }
 
-  // Runs a download to its end after a kill; nullopt (and a violation) when it does not end
-  // with a summary and a clean exit.
-  std::optional<Summary> restart(const Sandbox& sandbox, bool download_year_again,
-                                 std::vector<std::string>& violations) {
-    PtyProcess process = start(sandbox, std::nullopt);
-    std::optional<Summary> summary;
-    if (auto menu = wait_for(process, menu_help)) {
-      if (download_year_again) {
-        choose(process, "Redownload invoices for a year");
-        if (wait_for(process, "Calendar year:", *menu)) {
-          process.send(std::to_string(this_year()));
-          process.send(NamedKey::Enter);
-        }
-        if (wait_for(process, "invoices again?", *menu)) {
-          process.send("y");
-          process.send(NamedKey::Enter);
-        }
-      } else {
-        choose(process, "Download new invoices");
-      }
-      summary = read_summary(process, *menu);
-      if (summary && wait_for(process, menu_help, summary->end)) choose(process, "Exit");
-    }
-    const auto status = process.wait_for_exit();
-    const std::string output = test_support::strip_escape_sequences(process.output());
-    if (!summary || status.code != 0) {
-      violations.push_back("the restart did not finish cleanly: " + output);
+  // Runs a download to its end after a kill: the terminal output and the summary, or
+  // nullopt (and a violation) when it does not end with a summary and a clean exit.
+  static std::optional<std::pair<std::string, Summary>> restart(const ProgramSandbox& sandbox,
+                                                                bool download_year_again,
+                                                                std::vector<std::string>& violations) {
+    ProgramRun run(program, sandbox);
+    const bool started = download_year_again
+                             ? run.choose("Redownload invoices for a year") &&
+                                   run.answer("Calendar year:", std::to_string(this_year())) &&
+                                   run.answer("invoices again?", "y")
+                             : run.choose("Download new invoices");
+    const bool finished = started && run.expect_next("Discovery warnings:");
+    const auto status = run.exit();
+    const auto summary = last_summary(run.text());
+    if (!finished || !summary || status.code != 0) {
+      violations.push_back("the restart did not finish cleanly: " + run.text());
       return std::nullopt;
     }
-    if (output.contains(password_)) violations.push_back("the password reached the terminal");
-    last_output_ = output;
-    return summary;
-  }
-
-  static std::optional<Summary> read_summary(PtyProcess& process, std::size_t from) {
-    static const std::regex line{R"(Downloaded: (\d+)  Skipped: (\d+)  Failed: (\d+))"};
-    std::smatch match;
-    std::string text;
-    const bool seen = process.wait_until([&] {
-      text = test_support::strip_escape_sequences(process.output()).substr(from);
-      return std::regex_search(text, match, line);
-    });
-    if (!seen) return std::nullopt;
-    return Summary{std::stoul(match[1]), std::stoul(match[2]), std::stoul(match[3]),
-                   from + static_cast<std::size_t>(match.position(0) + match.length(0))};
+    return std::pair{run.text(), *summary};
   }
 
   // What the kill must have left, when it hit a crash point.
-  static void expect_kill_state(const KillPoint& point, unsigned n, const Snapshot& killed,
+  static void expect_kill_state(const KillPoint& point, unsigned n, const Progress& killed,
                                 std::vector<std::string>& violations) {
     const auto at_least_zero = [](int value) { return static_cast<std::size_t>(std::max(value, 0)); };
     const std::size_t published = at_least_zero(static_cast<int>(n) + point.published_offset);
@@ -404,16 +318,13 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     }
   }
 
-  // After the restart: nothing new of the temporary kind, and the work done. Downloading the
-  // year again repairs everything; downloading new invoices fails exactly the invoices that
-  // were published but not yet recorded when the kill came, and records all the others.
-  void expect_recovery(const Snapshot& killed, const Snapshot& restarted, const Summary& summary,
-                       bool download_year_again, std::vector<std::string>& violations) const {
-    for (const auto& file : restarted.invoice_temporaries) {
-      if (!killed.invoice_temporaries.contains(file)) violations.push_back("the restart left " + file.string());
-    }
-    for (const auto& file : restarted.history_temporaries) {
-      if (!killed.history_temporaries.contains(file)) violations.push_back("the restart left " + file.string());
+  // After the restart: no temporary file of its own, and the work done. Downloading the year
+  // again repairs everything; downloading new invoices fails exactly the invoices that were
+  // published but not yet recorded when the kill came, and records all the others.
+  static void expect_recovery(const Progress& killed, const Progress& restarted, const std::string& output,
+                              const Summary& summary, bool download_year_again, std::vector<std::string>& violations) {
+    for (const auto& file : restarted.temporaries()) {
+      if (!killed.temporaries().contains(file)) violations.push_back("the restart left " + file.string());
     }
     const std::size_t all = served_invoices.size();
     const std::size_t unrecorded = killed.published - std::min(killed.published, killed.recorded);
@@ -424,27 +335,38 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
           "after the restart: {} published, {} recorded, {} downloaded, {} skipped, {} failed; {} should fail",
           restarted.published, restarted.recorded, summary.downloaded, summary.skipped, summary.failed, failed));
     }
-    if (failed > 0 && !last_output_.contains("The invoice destination already exists.")) {
+    if (failed > 0 && !output.contains("The invoice destination already exists.")) {
       violations.push_back("the restart did not say that the invoice destination already exists");
     }
   }
 
-  // Runs one kill and one restart in a fresh sandbox; every broken invariant goes to `tally`.
+  // One kill and one restart in a fresh sandbox; every broken promise goes to `tally`.
   void kill_and_restart(const KillPoint& point, unsigned run, std::mt19937& random, Tally& tally) {
     const unsigned n = 1 + run % point.passes;
     const bool download_year_again = run % 2 == 1;
-    Sandbox sandbox;
-    std::vector<std::string> violations;
-    run_until_killed(sandbox, point, n, random, violations);
-    Snapshot killed = look_at(sandbox, password_);
-    if (!point.from_outside) expect_kill_state(point, n, killed, violations);
-    tally.leftover_temporaries += killed.invoice_temporaries.size() + killed.history_temporaries.size();
-    violations.insert(violations.end(), killed.violations.begin(), killed.violations.end());
+    ProgramSandbox sandbox(portal_->base_url(), test_portal::TestPortal::ca_file());
+    sandbox.set_environment("TVX_TEST_REQUEST_INTERVAL_MS", "0");
+    const paths::AppPaths paths = sandbox.app_paths();
+    add_user_files(paths);
+    const auto served = served_bytes();
+    const DownloadInvariants invariants(paths, sandbox.root(), password_, served);
 
-    if (const auto summary = restart(sandbox, download_year_again, violations)) {
-      Snapshot restarted = look_at(sandbox, password_);
-      violations.insert(violations.end(), restarted.violations.begin(), restarted.violations.end());
-      expect_recovery(killed, restarted, *summary, download_year_again, violations);
+    std::vector<std::string> violations;
+    const std::string killed_output = run_until_killed(sandbox, point, n, random, violations);
+    const Progress killed = look_at(paths, served);
+    if (!point.from_outside) expect_kill_state(point, n, killed, violations);
+    tally.leftover_temporaries += killed.temporaries().size();
+    // A kill between the rename and the history save leaves an invoice the history does not list.
+    std::ranges::move(broken_promises(invariants, killed_output, {.replaced = {}, .unrecorded_publication = true}, killed.temporaries()),
+                      std::back_inserter(violations));
+
+    if (const auto restarted_run = restart(sandbox, download_year_again, violations)) {
+      const auto& [output, summary] = *restarted_run;
+      const Progress restarted = look_at(paths, served);
+      const DownloadAllowances allowed{.replaced = {}, .unrecorded_publication = summary.failed > 0};
+      std::ranges::move(broken_promises(invariants, output, allowed, killed.temporaries()),
+                        std::back_inserter(violations));
+      expect_recovery(killed, restarted, output, summary, download_year_again, violations);
     }
     ++tally.runs;
     tally.add(run, violations);
@@ -457,7 +379,6 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
   credentials::KeyringCredentialStore store_;
   std::optional<testing::SessionEntryLock> lock_;
   std::unique_ptr<test_portal::TestPortal> portal_;
-  std::string last_output_;
 };
 
 TEST_P(PublicationCrash, KillAndRestartKeepEveryFileWholeAndTheHistoryTrue) {
