@@ -1,5 +1,7 @@
 #include "downloads/download_to_temporary.hpp"
 
+#include <utility>
+
 #include "crash_test/crash_point.hpp"
 #include "downloads/pdf_signature.hpp"
 #include "error/try.hpp"
