@@ -1,5 +1,8 @@
 #include "downloads/download_to_temporary.hpp"
 
+#include <utility>
+
+#include "crash_test/crash_point.hpp"
 #include "downloads/pdf_signature.hpp"
 #include "error/try.hpp"
 #include "vendor/invoices/invoice_response.hpp"
@@ -24,6 +27,7 @@ std::expected<web::http::Response, DownloadError> request_invoice(const vendor::
 // the size of the invoice.
 std::expected<void, DownloadError> stream_body(web::http::Response& response, platform::TemporaryFile& file) {
   PdfPrefix prefix;
+  bool first_written = false;
   while (true) {
     auto chunk = response.next_chunk();
     if (!chunk) return std::unexpected(vendor::to_vendor_error(chunk.error()));
@@ -33,6 +37,7 @@ std::expected<void, DownloadError> stream_body(web::http::Response& response, pl
     if (auto written = file.write_all(**chunk); !written) {
       return std::unexpected(DownloadError{DownloadError::Kind::WriteTemporaryFile, written.error()});
     }
+    if (!std::exchange(first_written, true)) crash_test::pass_crash_point(crash_test::CrashPoint::AfterFirstInvoiceChunk);
   }
   return ensure_pdf_header_complete(prefix);
 }
@@ -44,6 +49,7 @@ std::expected<DownloadedInvoice, DownloadError> download_to_temporary(const vend
                                                                       const std::filesystem::path& directory) {
   TRY_ASSIGN(auto response, request_invoice(client, invoice));
   auto invoice_number = invoices::invoice_number_from_headers(response.headers());
+  crash_test::pass_crash_point(crash_test::CrashPoint::BeforeInvoiceTemporaryFile);
   auto file = platform::TemporaryFile::create_in(directory);
   if (!file) return std::unexpected(DownloadError{DownloadError::Kind::CreateTemporaryFile, file.error()});
   TRY(stream_body(response, *file));

@@ -18,7 +18,7 @@ std::expected<void, DownloadError> move_into_place(platform::TemporaryFile file,
                                                    const std::filesystem::path& destination,
                                                    platform::Replace replace) {
   TRY(destination_parent(destination));
-  auto published = std::move(file).publish(destination, replace);
+  auto published = std::move(file).publish(destination, replace, crash_test::invoice_publish_points);
   if (!published) return std::unexpected(publish_error(published.error(), replace));
   return {};
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "crash_test/crash_point.hpp"
+
 namespace tavrell_downloader::platform {
 
 // Whether publishing may replace a file that already has the final name.
@@ -49,8 +51,9 @@ class TemporaryFile {
   // entry to stable storage, so that a published file survives a power cut before anyone
   // records it as published. On a failure before the move the file is deleted. With
   // Replace::Never an existing destination of any kind fails the move with "file exists".
-  [[nodiscard]] std::expected<void, PublishError> publish(const std::filesystem::path& destination,
-                                                          Replace replace) &&;
+  // `crash_points` name the steps for crash tests.
+  [[nodiscard]] std::expected<void, PublishError> publish(const std::filesystem::path& destination, Replace replace,
+                                                          const crash_test::PublishCrashPoints& crash_points) &&;
 
  private:
   struct State;

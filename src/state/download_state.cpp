@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crash_test/crash_point.hpp"
 #include "error/try.hpp"
 #include "platform/directories.hpp"
 #include "platform/path_type.hpp"
@@ -46,9 +47,11 @@ std::expected<void, StateError> DownloadState::save(const paths::AppPaths& paths
   auto temporary = platform::TemporaryFile::create_in(directory);
   if (!temporary) return std::unexpected(StateError{Kind::CreateTemporaryFile, temporary.error()});
   TRY(write_state_file(*temporary, *this));
+  crash_test::pass_crash_point(crash_test::CrashPoint::AfterHistoryWritten);
   // The folder is synced after the rename too, so that a saved history survives a power
   // cut: otherwise the invoices it records could be forgotten and fetched again.
-  if (auto published = std::move(*temporary).publish(file_path, platform::Replace::Existing); !published) {
+  if (auto published = std::move(*temporary).publish(file_path, platform::Replace::Existing,
+                                                                crash_test::history_publish_points); !published) {
     return std::unexpected(publish_failure(published.error()));
   }
   return {};

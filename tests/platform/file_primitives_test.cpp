@@ -82,7 +82,7 @@ TEST(TemporaryFile, WritesLargeBuffersWhole) {
   TempDir folder;
   const std::string big(3 * 1024 * 1024 + 7, 'x');
   auto file = create_with(folder.path(), big);
-  ASSERT_TRUE(std::move(file).publish(folder / "big", Replace::Never).has_value());
+  ASSERT_TRUE(std::move(file).publish(folder / "big", Replace::Never, crash_test::invoice_publish_points).has_value());
   EXPECT_EQ(contents(folder / "big"), big);
 }
 
@@ -105,7 +105,7 @@ TEST(TemporaryFile, WritesManyPiecesInOrderPastTheWritebackStep) {
 TEST(TemporaryFilePublish, PlacesTheCompleteFileAndLeavesNoTemporaryName) {
   for (const Replace replace : {Replace::Never, Replace::Existing}) {
     TempDir folder;
-    auto published = create_with(folder.path(), "%PDF-1.7").publish(folder / "invoice.pdf", replace);
+    auto published = create_with(folder.path(), "%PDF-1.7").publish(folder / "invoice.pdf", replace, crash_test::invoice_publish_points);
     ASSERT_TRUE(published.has_value()) << published.error().cause.message();
     EXPECT_EQ(contents(folder / "invoice.pdf"), "%PDF-1.7");
     EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"invoice.pdf"});
@@ -116,14 +116,14 @@ TEST(TemporaryFilePublish, NeverReplacesUnlessAsked) {
   TempDir folder;
   write_file(folder / "invoice.pdf", "old");
 
-  auto refused = create_with(folder.path(), "new").publish(folder / "invoice.pdf", Replace::Never);
+  auto refused = create_with(folder.path(), "new").publish(folder / "invoice.pdf", Replace::Never, crash_test::invoice_publish_points);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().step, PublishError::Step::Rename);
   EXPECT_EQ(refused.error().cause, std::errc::file_exists);
   EXPECT_EQ(contents(folder / "invoice.pdf"), "old");
   EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"invoice.pdf"});
 
-  auto replaced = create_with(folder.path(), "new").publish(folder / "invoice.pdf", Replace::Existing);
+  auto replaced = create_with(folder.path(), "new").publish(folder / "invoice.pdf", Replace::Existing, crash_test::invoice_publish_points);
   ASSERT_TRUE(replaced.has_value());
   EXPECT_EQ(contents(folder / "invoice.pdf"), "new");
   EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"invoice.pdf"});
@@ -134,7 +134,7 @@ TEST(TemporaryFilePublish, AFailedReplacementKeepsTheFolderThereAndDeletesTheTem
   fs::create_directory(folder / "invoice.pdf");
   write_file(folder / "invoice.pdf" / "inside", "kept");
 
-  auto result = create_with(folder.path(), "new").publish(folder / "invoice.pdf", Replace::Existing);
+  auto result = create_with(folder.path(), "new").publish(folder / "invoice.pdf", Replace::Existing, crash_test::invoice_publish_points);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().step, PublishError::Step::Rename);
   EXPECT_EQ(contents(folder / "invoice.pdf" / "inside"), "kept");

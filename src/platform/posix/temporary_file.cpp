@@ -90,13 +90,15 @@ std::expected<void, std::error_code> TemporaryFile::write_all(std::string_view b
   return {};
 }
 
-std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destination, Replace replace) && {
+std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destination, Replace replace,
+                                                         const crash_test::PublishCrashPoints& crash_points) && {
   // Taking the state makes this object empty; should a step fail, the state's destructor
   // deletes the file on the way out.
   std::unique_ptr<State> state = std::move(state_);
   using enum PublishError::Step;
 
   if (::fsync(state->fd.get()) != 0) return std::unexpected(PublishError{SyncFile, posix::last_error()});
+  crash_test::pass_crash_point(crash_points.after_file_sync);
   // Some file systems (NFS) report a failed write-back only when the file is closed.
   if (::close(state->fd.release()) != 0) return std::unexpected(PublishError{CloseFile, posix::last_error()});
 
@@ -104,10 +106,12 @@ std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destina
                                             : rename_without_replacing(state->path, destination);
   if (!moved) return std::unexpected(PublishError{Rename, moved.error()});
   state->path.clear();
+  crash_test::pass_crash_point(crash_points.after_rename);
 
   if (auto synced = sync_directory(parent_folder(destination)); !synced) {
     return std::unexpected(PublishError{SyncDirectory, synced.error()});
   }
+  crash_test::pass_crash_point(crash_points.after_folder_sync);
   return {};
 }
 
