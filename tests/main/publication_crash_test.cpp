@@ -187,19 +187,6 @@ Progress look_at(const paths::AppPaths& paths, const std::map<std::string, std::
   return progress;
 }
 
-// The invariants' verdict, except about the temporary files a killed run left: nothing could
-// delete them at that moment, and the program never sweeps a folder by name pattern, so they
-// are counted instead. Their random names cannot stand for anything else in a verdict.
-std::vector<std::string> broken_promises(const DownloadInvariants& invariants, std::string_view terminal_output,
-                                         const DownloadAllowances& allowed, const std::set<fs::path>& leftovers) {
-  std::vector<std::string> broken = invariants.check(terminal_output, allowed);
-  std::erase_if(broken, [&](const std::string& violation) {
-    return std::any_of(leftovers.begin(), leftovers.end(),
-                       [&](const fs::path& leftover) { return violation.contains(leftover.filename().string()); });
-  });
-  return broken;
-}
-
 struct Summary {
   std::size_t downloaded = 0;
   std::size_t skipped = 0;
@@ -357,15 +344,18 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     if (!point.from_outside) expect_kill_state(point, n, killed, violations);
     tally.leftover_temporaries += killed.temporaries().size();
     // A kill between the rename and the history save leaves an invoice the history does not list.
-    std::ranges::move(broken_promises(invariants, killed_output, {.replaced = {}, .unrecorded_publication = true}, killed.temporaries()),
+    std::ranges::move(invariants.check(killed_output, {.replaced = {},
+                                                       .unrecorded_publication = true,
+                                                       .left_by_killed_run = killed.invoice_temporaries}),
                       std::back_inserter(violations));
 
     if (const auto restarted_run = restart(sandbox, download_year_again, violations)) {
       const auto& [output, summary] = *restarted_run;
       const Progress restarted = look_at(paths, served);
-      const DownloadAllowances allowed{.replaced = {}, .unrecorded_publication = summary.failed > 0};
-      std::ranges::move(broken_promises(invariants, output, allowed, killed.temporaries()),
-                        std::back_inserter(violations));
+      const DownloadAllowances allowed{.replaced = {},
+                                       .unrecorded_publication = summary.failed > 0,
+                                       .left_by_killed_run = killed.invoice_temporaries};
+      std::ranges::move(invariants.check(output, allowed), std::back_inserter(violations));
       expect_recovery(killed, restarted, output, summary, download_year_again, violations);
     }
     ++tally.runs;

@@ -98,7 +98,7 @@ TEST(TemporaryFile, WritesManyPiecesInOrderPastTheWritebackStep) {
     ASSERT_TRUE(file->write_all(bytes).has_value());
     expected += bytes;
   }
-  ASSERT_TRUE(std::move(*file).publish(folder / "pieces", Replace::Never).has_value());
+  ASSERT_TRUE(std::move(*file).publish(folder / "pieces", Replace::Never, crash_test::invoice_publish_points).has_value());
   EXPECT_EQ(contents(folder / "pieces"), expected);
 }
 

@@ -97,6 +97,7 @@ void DownloadInvariants::check_invoice_folder(const std::map<fs::path, std::stri
                                               std::vector<std::string>& violations) const {
   const FolderTree after = read_folder_tree(paths_.invoice_dir());
   for (const auto& [name, entry] : after) {
+    if (allowed.left_by_killed_run.contains(name)) continue;
     if (name.filename().string().starts_with(temporary_prefix)) {
       violations.push_back(fmt::format("a temporary file is left: {}", name));
     }

@@ -34,6 +34,9 @@ struct DownloadAllowances {
   // A published invoice the history does not list: the history could not be saved after
   // the file had been published.
   bool unrecorded_publication = false;
+  // Temporary files (relative to the invoice folder) that a killed run left: nothing could
+  // delete them at that moment, and the program never sweeps a folder by name pattern.
+  std::set<std::filesystem::path> left_by_killed_run;
 };
 
 // The promises the program makes about the user's files, checked around one or more runs.
@@ -43,7 +46,7 @@ struct DownloadAllowances {
 //   to what the portal serves for the invoice the history records under that name;
 // - every entry that was there before is still there, unchanged, except an allowed
 //   replacement by the portal's file;
-// - no name below the invoice folder starts with ".tmp";
+// - no name below the invoice folder starts with ".tmp", except those a killed run left;
 // - the history loads, and each of its invoices has its complete file; every published
 //   file is in it;
 // - the password is in no file below the sandbox and not in the terminal output.
