@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace tavrell_downloader::web::html {
 namespace {
@@ -15,30 +16,49 @@ constexpr std::size_t max_spare_blocks = 32;
 
 std::size_t aligned(std::size_t size) { return (size + alignment - 1) / alignment * alignment; }
 
-std::vector<std::unique_ptr<std::byte[]>>& spare_blocks() {
-  thread_local std::vector<std::unique_ptr<std::byte[]>> blocks;
-  return blocks;
-}
+// Blocks of finished arenas, for the next one. One pool for the process rather than one per
+// thread: a thread's own pool would be gone before the destructors of static objects run,
+// and a document may be parsed on one thread and dropped on another. It is first used by an
+// arena's first block, so it outlives every arena that has blocks to give back.
+class SpareBlocks {
+ public:
+  std::unique_ptr<std::byte[]> take() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!blocks_.empty()) {
+        auto block = std::move(blocks_.back());
+        blocks_.pop_back();
+        ASAN_UNPOISON_MEMORY_REGION(block.get(), block_size);
+        return block;
+      }
+    }
+    return std::make_unique_for_overwrite<std::byte[]>(block_size);
+  }
 
-std::unique_ptr<std::byte[]> standard_block() {
-  auto& spares = spare_blocks();
-  if (spares.empty()) return std::make_unique_for_overwrite<std::byte[]>(block_size);
-  auto block = std::move(spares.back());
-  spares.pop_back();
-  ASAN_UNPOISON_MEMORY_REGION(block.get(), block_size);
-  return block;
+  void give_back(std::vector<std::unique_ptr<std::byte[]>>& blocks) {
+    const std::lock_guard lock(mutex_);
+    for (auto& block : blocks) {
+      if (blocks_.size() == max_spare_blocks) return;
+      // Under AddressSanitizer a text kept past its document is still caught.
+      ASAN_POISON_MEMORY_REGION(block.get(), block_size);
+      blocks_.push_back(std::move(block));
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+};
+
+SpareBlocks& spare_blocks() {
+  static SpareBlocks blocks;
+  return blocks;
 }
 
 }  // namespace
 
 Arena::~Arena() {
-  auto& spares = spare_blocks();
-  for (auto& block : blocks_) {
-    if (spares.size() == max_spare_blocks) break;
-    // Under AddressSanitizer a text kept past its document is still caught.
-    ASAN_POISON_MEMORY_REGION(block.get(), block_size);
-    spares.push_back(std::move(block));
-  }
+  if (!blocks_.empty()) spare_blocks().give_back(blocks_);
 }
 
 void* Arena::allocate(std::size_t size) {
@@ -50,7 +70,7 @@ void* Arena::allocate(std::size_t size) {
       large_blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(needed));
       return large_blocks_.back().get();
     }
-    blocks_.push_back(standard_block());
+    blocks_.push_back(spare_blocks().take());
     free_ = blocks_.back().get();
     free_size_ = block_size;
   }

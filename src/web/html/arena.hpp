@@ -10,9 +10,9 @@ namespace tavrell_downloader::web::html {
 // Memory handed out in blocks and given back all at once when the arena goes: the HTML
 // parser's allocations during one parse, and the texts a parsed page keeps.
 //
-// Standard-size blocks are kept for the next arena on the same thread (up to a bound), so
-// that parsing page after page reuses memory the process has already touched instead of
-// taking fresh pages from the system and faulting them in every time.
+// Standard-size blocks are kept for the next arena (up to a bound), so that parsing page
+// after page reuses memory the process has already touched instead of taking fresh pages
+// from the system and faulting them in every time.
 class Arena {
  public:
   Arena() = default;
