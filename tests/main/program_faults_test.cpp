@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -53,17 +52,13 @@ using test_support::ProgramRun;
 using test_support::ProgramSandbox;
 
 const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
+using test_support::canary_password;
 constexpr std::string_view customer_number = "100200";
 constexpr const char* invoice_route = "/auftrag_rechnung.htm";
 constexpr const char* overview_route = "/konto_tracking.htm";
 constexpr const char* detail_route = "/konto_tracking_detail.htm";
 constexpr std::uint64_t invoice_size = 20'000;
 
-// A password that appears nowhere else, so that finding it anywhere proves a leak.
-std::string canary_password() {
-  std::random_device random;
-  return fmt::format("canary-{:08x}{:08x}", random(), random());
-}
 
 calendar::Date today() { return calendar::today_local(); }
 std::string this_year() { return std::to_string(static_cast<int>(today().year())); }

@@ -56,6 +56,7 @@ using test_support::ProgramRun;
 using test_support::ProgramSandbox;
 
 const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
+using test_support::canary_password;
 constexpr std::string_view customer_number = "100200";
 constexpr std::string_view invoice_route = "/auftrag_rechnung.htm";
 // Large enough to arrive in several pieces, small enough to keep a thousand runs quick.
@@ -95,10 +96,6 @@ test_portal::Model portal_model(const std::string& password) {
   return test_portal::Model{{account}};
 }
 
-std::string canary_password() {
-  std::random_device random;
-  return fmt::format("canary-{:08x}{:08x}", random(), random());
-}
 
 unsigned runs_per_point() {
   const char* text = std::getenv("TVX_CRASH_RUNS");
@@ -148,7 +145,6 @@ void add_user_files(const paths::AppPaths& paths) {
   testing::write_file_text(paths.invoice_dir() / "Rechnung_alt.pdf", "%PDF-1.4 an invoice kept from elsewhere\n");
 }
 
-bool is_temporary_name(const fs::path& path) { return path.filename().string().starts_with(".tmp"); }
 
 // Where the work stood when the program stopped: beside the invariants, these counts show
 // which step a kill hit.
@@ -173,7 +169,7 @@ Progress look_at(const paths::AppPaths& paths, const std::map<std::string, std::
   };
   Progress progress;
   for (const auto& [name, entry] : test_support::read_folder_tree(paths.invoice_dir())) {
-    if (is_temporary_name(name)) {
+    if (test_support::is_temporary_name(name)) {
       progress.invoice_temporaries.insert(name);
       if (is_served(entry)) ++progress.whole_invoice_temporaries;
     } else if (is_served(entry)) {
@@ -181,7 +177,7 @@ Progress look_at(const paths::AppPaths& paths, const std::map<std::string, std::
     }
   }
   for (const auto& [name, entry] : test_support::read_folder_tree(paths.state_file().parent_path())) {
-    if (is_temporary_name(name)) progress.history_temporaries.insert(name);
+    if (test_support::is_temporary_name(name)) progress.history_temporaries.insert(name);
   }
   if (const auto history = state::DownloadState::load(paths)) progress.recorded = history->downloaded_invoices().size();
   return progress;

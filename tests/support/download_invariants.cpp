@@ -38,6 +38,8 @@ std::string describe(const FolderEntry& entry) {
 
 }  // namespace
 
+bool is_temporary_name(const fs::path& path) { return path.filename().string().starts_with(temporary_prefix); }
+
 FolderTree read_folder_tree(const fs::path& folder) {
   FolderTree tree;
   std::error_code error;
@@ -98,7 +100,7 @@ void DownloadInvariants::check_invoice_folder(const std::map<fs::path, std::stri
   const FolderTree after = read_folder_tree(paths_.invoice_dir());
   for (const auto& [name, entry] : after) {
     if (allowed.left_by_killed_run.contains(name)) continue;
-    if (name.filename().string().starts_with(temporary_prefix)) {
+    if (is_temporary_name(name)) {
       violations.push_back(fmt::format("a temporary file is left: {}", name));
     }
     const auto old = before_.find(name);

@@ -23,6 +23,9 @@ struct FolderEntry {
 
 using FolderTree = std::map<std::filesystem::path, FolderEntry>;
 
+// Whether `path` names one of the program's temporary files (".tmp" and six characters).
+bool is_temporary_name(const std::filesystem::path& path);
+
 // Every entry below `folder`, by its path relative to it; links are not followed and FIFOs
 // never opened. Empty when the folder does not exist.
 FolderTree read_folder_tree(const std::filesystem::path& folder);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -17,6 +18,11 @@ constexpr std::string_view menu_question = "What would you like to do?";
 constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to filter";
 
 }  // namespace
+
+std::string canary_password() {
+  std::random_device random;
+  return fmt::format("canary-{:08x}{:08x}", random(), random());
+}
 
 ProgramSandbox::ProgramSandbox(std::string portal_base_url, std::string portal_ca_file) {
   fs::create_directories(home());

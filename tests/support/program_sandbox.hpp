@@ -14,6 +14,9 @@
 
 namespace tavrell_downloader::test_support {
 
+// A password that appears nowhere else, so that finding it anywhere proves a leak.
+std::string canary_password();
+
 // The folders and environment of the whole program, run as a user would run it but with
 // nothing of the user's own: its own HOME (with the Downloads folder below it), XDG data
 // and config folders, and the test portal's address and CA. The folders go with the object.

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "credentials/keyring_credential_store.hpp"
 #include "portal/test_portal.hpp"
 #include "support/file_text.hpp"
+#include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
 #include "support/session_entry_lock.hpp"
 #include "support/spawned_process.hpp"
@@ -35,15 +35,11 @@ using test_support::NamedKey;
 using test_support::PtyProcess;
 
 const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
+using test_support::canary_password;
 constexpr std::string_view customer_number = "100200";
 constexpr std::string_view menu_question = "What would you like to do?";
 constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to filter";
 
-// A password that appears nowhere else, so that finding it in a log proves a leak.
-std::string canary_password() {
-  std::random_device random;
-  return fmt::format("canary-{:08x}{:08x}", random(), random());
-}
 
 test_portal::Invoice final_invoice(std::string id, std::string number) {
   return {std::move(id), std::move(number), test_portal::InvoiceKind::Final, 0};
