@@ -124,8 +124,7 @@ void BM_UnchangedNewInvoicesRun(benchmark::State& run) {
   td::test_portal::TestPortal year_portal(std::move(model));
   auto client = td::vendor::VendorClient::with_test_settings(
                     td::web::Url::parse(year_portal.base_url()).value(),
-                    {.extra_ca_file = std::nullopt, .total_timeout = 30s, .connect_timeout = 10s,
-                     .request_interval = 100ms})
+                    td::vendor::ClientSettings::product())
                     .value();
   if (!client.login({customer, password})) run.SkipWithError("sign-in failed");
   const td::testing::TempDir folder;

@@ -1,6 +1,5 @@
 #include "table/product_client.hpp"
 
-#include <chrono>
 #include <stdexcept>
 
 #include "portal/sample_model.hpp"
@@ -8,16 +7,10 @@
 
 namespace tavrell_downloader::bench {
 
-using namespace std::chrono_literals;
-
 vendor::VendorClient signed_in_product_client(const std::string& base_url, const std::string& ca_file) {
   // The product's settings; only the portal address and its CA differ.
-  const vendor::ClientSettings settings{
-      .extra_ca_file = ca_file,
-      .total_timeout = 30s,
-      .connect_timeout = 10s,
-      .request_interval = 100ms,
-  };
+  auto settings = vendor::ClientSettings::product();
+  settings.extra_ca_file = ca_file;
   auto url = web::Url::parse(base_url);
   if (!url) throw std::runtime_error("the portal's base URL does not parse: " + base_url);
   auto client = vendor::VendorClient::with_test_settings(*url, settings);

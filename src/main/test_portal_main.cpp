@@ -21,7 +21,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace vendor = tavrell_downloader::vendor;
 
 std::optional<std::string_view> environment_text(const char* name) {
@@ -59,7 +58,7 @@ bool arm_crash_point() {
 // The product's spacing unless TVX_TEST_REQUEST_INTERVAL_MS gives another.
 std::optional<std::chrono::milliseconds> request_interval() {
   const auto setting = environment_text("TVX_TEST_REQUEST_INTERVAL_MS");
-  if (!setting) return 100ms;
+  if (!setting) return vendor::ClientSettings::product().request_interval;
   const auto value = parse_count(*setting);
   if (!value) return std::nullopt;
   return std::chrono::milliseconds(*value);
@@ -87,12 +86,9 @@ int main() {
     return 1;
   }
   // The product's timeouts, so that the test portal sees what the real portal would.
-  const vendor::ClientSettings settings{
-      .extra_ca_file = extra_ca_file(),
-      .total_timeout = 30s,
-      .connect_timeout = 10s,
-      .request_interval = *interval,
-  };
+  auto settings = vendor::ClientSettings::product();
+  settings.extra_ca_file = extra_ca_file();
+  settings.request_interval = *interval;
   return tavrell_downloader::ui::run_program(
       [&] { return vendor::VendorClient::with_test_settings(*base_url, settings); });
 }

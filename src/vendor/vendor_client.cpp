@@ -14,13 +14,6 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view user_agent = "tvx-invoice-downloader/" TAVRELL_VERSION;
 
-const ClientSettings product_settings{
-    .extra_ca_file = std::nullopt,
-    .total_timeout = 30s,
-    .connect_timeout = 10s,
-    .request_interval = 100ms,
-};
-
 // Counting the address first requested: at most nine redirects are followed.
 constexpr std::size_t max_addresses_per_request = 10;
 
@@ -34,6 +27,10 @@ web::http::RedirectPolicy same_origin_policy(web::Origin origin) {
 }
 
 }  // namespace
+
+ClientSettings ClientSettings::product() {
+  return {.extra_ca_file = std::nullopt, .total_timeout = 30s, .connect_timeout = 10s, .request_interval = 100ms};
+}
 
 VendorError to_vendor_error(const web::http::TransportError& error) {
   switch (error.kind()) {
@@ -68,7 +65,7 @@ std::expected<VendorClient, VendorError> VendorClient::create() {
 }
 
 std::expected<VendorClient, VendorError> VendorClient::with_base_url(web::Url base_url) {
-  return build(std::move(base_url), product_settings);
+  return build(std::move(base_url), ClientSettings::product());
 }
 
 std::expected<VendorClient, VendorError> VendorClient::build(web::Url base_url,

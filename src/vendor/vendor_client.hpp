@@ -25,6 +25,10 @@ struct ClientSettings {
   std::chrono::milliseconds total_timeout;
   std::chrono::milliseconds connect_timeout;
   std::chrono::milliseconds request_interval;
+
+  // What the product uses: the system's CAs only, 30 s per request, 10 s to connect, and
+  // 100 ms from one request's start to the next.
+  static ClientSettings product();
 };
 
 // The program's only channel to the customer portal: one HTTP session (its cookies live in
