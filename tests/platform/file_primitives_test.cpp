@@ -86,20 +86,32 @@ TEST(TemporaryFile, WritesLargeBuffersWhole) {
   EXPECT_EQ(contents(folder / "big"), big);
 }
 
-// Past a few MiB the file's write-back is started while writing goes on; the pieces must
-// still arrive whole and in order.
-TEST(TemporaryFile, WritesManyPiecesInOrderPastTheWritebackStep) {
-  TempDir folder;
-  auto file = TemporaryFile::create_in(folder.path());
-  ASSERT_TRUE(file.has_value());
-  std::string expected;
+// Past a few dozen MiB the file is synced in the background while writing goes on; the
+// pieces must still arrive whole and in order, and a file given up must still vanish.
+TemporaryFile write_pieces_past_the_background_sync_step(const fs::path& folder, std::string& expected) {
+  auto file = TemporaryFile::create_in(folder);
+  EXPECT_TRUE(file.has_value());
   for (int piece = 0; piece < 40; ++piece) {
-    const std::string bytes(512 * 1024 + piece, static_cast<char>('a' + piece % 26));
-    ASSERT_TRUE(file->write_all(bytes).has_value());
+    const std::string bytes(1024 * 1024 + piece, static_cast<char>('a' + piece % 26));
+    EXPECT_TRUE(file->write_all(bytes).has_value());
     expected += bytes;
   }
-  ASSERT_TRUE(std::move(*file).publish(folder / "pieces", Replace::Never, crash_test::invoice_publish_points).has_value());
+  return std::move(*file);
+}
+
+TEST(TemporaryFile, WritesManyPiecesInOrderPastTheBackgroundSyncStep) {
+  TempDir folder;
+  std::string expected;
+  TemporaryFile file = write_pieces_past_the_background_sync_step(folder.path(), expected);
+  ASSERT_TRUE(std::move(file).publish(folder / "pieces", Replace::Never, crash_test::invoice_publish_points).has_value());
   EXPECT_EQ(contents(folder / "pieces"), expected);
+}
+
+TEST(TemporaryFile, ALargeFileGivenUpVanishes) {
+  TempDir folder;
+  std::string expected;
+  { TemporaryFile file = write_pieces_past_the_background_sync_step(folder.path(), expected); }
+  EXPECT_TRUE(entry_names(folder.path()).empty());
 }
 
 TEST(TemporaryFilePublish, PlacesTheCompleteFileAndLeavesNoTemporaryName) {

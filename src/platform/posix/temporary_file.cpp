@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "error/try.hpp"
 #include "platform/directories.hpp"
+#include "platform/posix/background_sync.hpp"
 #include "platform/posix/last_error.hpp"
-#include "platform/posix/start_writeback.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/posix/write_all.hpp"
 #include "platform/rename.hpp"
@@ -24,9 +25,9 @@ namespace fs = std::filesystem;
 // predict the generator, can exhaust them.
 constexpr int max_name_attempts = 100;
 
-// How much written data may wait before its write-back is started; a small invoice never
-// reaches it and is synced at once when it is published.
-constexpr std::uint64_t writeback_step = 8 * 1024 * 1024;
+// How much written data may wait before a sync is asked for in the background; a small
+// invoice never reaches it and is synced at once when it is published.
+constexpr std::uint64_t background_sync_step = 32 * 1024 * 1024;
 
 std::string random_temporary_name() {
   static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -48,9 +49,11 @@ struct TemporaryFile::State {
   fs::path path;
   posix::UniqueFd fd;
   std::uint64_t written = 0;         // bytes in the file
-  std::uint64_t writeback_from = 0;  // where the data begins whose write-back is not started
+  std::uint64_t sync_asked_at = 0;   // bytes in the file when a sync was last asked for
+  std::optional<posix::BackgroundSync> background_sync;  // started once the file grows large
 
   ~State() {
+    background_sync.reset();  // it uses the descriptor until it is gone
     if (path.empty()) return;  // published
     fd = posix::UniqueFd{};
     ::unlink(path.c_str());
@@ -83,9 +86,10 @@ std::expected<void, std::error_code> TemporaryFile::write_all(std::string_view b
   TRY(posix::write_all(state_->fd.get(), bytes));
   State& state = *state_;
   state.written += bytes.size();
-  if (state.written - state.writeback_from >= writeback_step) {
-    posix::start_writeback(state.fd.get(), state.writeback_from, state.written - state.writeback_from);
-    state.writeback_from = state.written;
+  if (state.written - state.sync_asked_at >= background_sync_step) {
+    if (!state.background_sync) state.background_sync.emplace(state.fd.get());
+    state.background_sync->request();
+    state.sync_asked_at = state.written;
   }
   return {};
 }
@@ -97,6 +101,10 @@ std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destina
   std::unique_ptr<State> state = std::move(state_);
   using enum PublishError::Step;
 
+  if (state->background_sync) {
+    auto synced = state->background_sync->finish();
+    if (!synced) return std::unexpected(PublishError{SyncFile, synced.error()});
+  }
   if (::fsync(state->fd.get()) != 0) return std::unexpected(PublishError{SyncFile, posix::last_error()});
   crash_test::pass_crash_point(crash_points.after_file_sync);
   // Some file systems (NFS) report a failed write-back only when the file is closed.
