@@ -28,8 +28,9 @@ struct PublishError {
 
 // A new file that only this object knows about: created exclusively in a given folder under
 // a name ".tmp" followed by six random letters or digits, written, and then either moved to
-// its final name (publish) or closed and deleted when the object goes away. So a final name
-// only ever holds a complete file, and no failure leaves a half-written one behind.
+// its final name (publish) or closed and deleted when the object goes away, or when an
+// interruption (SIGINT, SIGTERM, SIGHUP) ends the process first. So a final name only ever
+// holds a complete file, and no failure leaves a half-written one behind.
 class TemporaryFile {
  public:
   // Never opens an existing file or follows a symbolic link; a name that is taken is

@@ -51,17 +51,6 @@ class RawMode {
   bool active_ = true;
 };
 
-// While one of these lives, SIGINT, SIGTERM and SIGHUP first put the terminal back (raw
-// mode left, cursor shown) and then end the process with the signal's default action, so
-// that a prompt or progress bar interrupted from outside leaves a usable shell. Guards nest.
-class TerminalSignalGuard {
- public:
-  TerminalSignalGuard();
-  TerminalSignalGuard(const TerminalSignalGuard&) = delete;
-  TerminalSignalGuard& operator=(const TerminalSignalGuard&) = delete;
-  ~TerminalSignalGuard();
-};
-
 // Hides or shows the text cursor on standard error and remembers which, so that
 // restore_terminal_now() shows it again only when it was hidden.
 std::expected<void, std::error_code> set_cursor_hidden(bool hidden);

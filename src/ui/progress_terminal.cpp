@@ -81,7 +81,7 @@ void TerminalProgress::stop_spinner() {
 void TerminalProgress::begin_indicator() {
   // Whatever the program wrote to standard output belongs above the indicator.
   std::fflush(stdout);
-  if (!signal_guard_) signal_guard_ = std::make_unique<platform::TerminalSignalGuard>();
+  if (!signal_guard_) signal_guard_ = std::make_unique<platform::InterruptionGuard>();
   std::lock_guard lock(mutex_);
   if (shown_) {
     erase_locked();

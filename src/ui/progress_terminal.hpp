@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/interruption.hpp"
 #include "platform/terminal.hpp"
 #include "ui/progress.hpp"
 #include "ui/terminal/capabilities.hpp"
@@ -55,7 +56,7 @@ class TerminalProgress final : public ProgressDisplay {
   std::optional<Bar> bar_;
   terminal::Renderer renderer_;
   bool shown_ = false;
-  std::unique_ptr<platform::TerminalSignalGuard> signal_guard_;
+  std::unique_ptr<platform::InterruptionGuard> signal_guard_;
 };
 
 }  // namespace tavrell_downloader::ui

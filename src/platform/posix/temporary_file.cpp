@@ -10,6 +10,7 @@
 
 #include "error/try.hpp"
 #include "platform/directories.hpp"
+#include "platform/interruption.hpp"
 #include "platform/posix/background_sync.hpp"
 #include "platform/posix/last_error.hpp"
 #include "platform/posix/unique_fd.hpp"
@@ -48,6 +49,7 @@ fs::path parent_folder(const fs::path& path) {
 struct TemporaryFile::State {
   fs::path path;
   posix::UniqueFd fd;
+  std::optional<DeleteOnInterruption> delete_on_interruption;  // until published
   std::uint64_t written = 0;         // bytes in the file
   std::uint64_t sync_asked_at = 0;   // bytes in the file when a sync was last asked for
   std::optional<posix::BackgroundSync> background_sync;  // started once the file grows large
@@ -75,6 +77,7 @@ std::expected<TemporaryFile, std::error_code> TemporaryFile::create_in(const fs:
       auto state = std::make_unique<State>();
       state->path = std::move(path);
       state->fd = posix::UniqueFd{fd};
+      state->delete_on_interruption.emplace(state->path);
       return TemporaryFile{std::move(state)};
     }
     if (errno != EEXIST) return std::unexpected(posix::last_error());
@@ -114,6 +117,7 @@ std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destina
                                             : rename_without_replacing(state->path, destination);
   if (!moved) return std::unexpected(PublishError{Rename, moved.error()});
   state->path.clear();
+  state->delete_on_interruption.reset();
   crash_test::pass_crash_point(crash_points.after_rename);
 
   if (auto synced = sync_directory(parent_folder(destination)); !synced) {

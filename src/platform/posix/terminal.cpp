@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -23,10 +22,6 @@ termios saved_termios{};
 std::atomic<bool> raw_mode_active{false};
 std::atomic<bool> cursor_hidden{false};
 
-constexpr int guarded_signals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[std::size(guarded_signals)]{};
-int signal_guard_depth = 0;
-
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
 // Only async-signal-safe calls, since signal handlers use it too. Returns 0 or the errno.
@@ -38,19 +33,6 @@ int write_all(std::string_view bytes) noexcept {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
-}
-
-extern "C" void restore_and_reraise(int signal_number) {
-  const int saved_errno = errno;
-  restore_terminal_now();
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  ::sigaction(signal_number, &default_action, nullptr);
-  errno = saved_errno;
-  // Still blocked inside the handler, the signal is delivered with its default action as
-  // soon as the handler returns.
-  ::raise(signal_number);
 }
 
 }  // namespace
@@ -127,23 +109,6 @@ RawMode::~RawMode() {
   if (!active_) return;
   ::tcsetattr(input_fd, TCSANOW, &saved_termios);
   raw_mode_active.store(false);
-}
-
-TerminalSignalGuard::TerminalSignalGuard() {
-  if (signal_guard_depth++ > 0) return;
-  struct sigaction action {};
-  action.sa_handler = restore_and_reraise;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(guarded_signals); ++i) {
-    ::sigaction(guarded_signals[i], &action, &previous_actions[i]);
-  }
-}
-
-TerminalSignalGuard::~TerminalSignalGuard() {
-  if (--signal_guard_depth > 0) return;
-  for (std::size_t i = 0; i < std::size(guarded_signals); ++i) {
-    ::sigaction(guarded_signals[i], &previous_actions[i], nullptr);
-  }
 }
 
 std::expected<void, std::error_code> set_cursor_hidden(bool hidden) {

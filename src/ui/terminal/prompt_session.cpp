@@ -22,13 +22,13 @@ std::expected<PromptSession, PromptError> PromptSession::open() {
   }
   // Whatever the program wrote to standard output belongs above the prompt.
   std::fflush(stdout);
-  auto guard = std::make_unique<platform::TerminalSignalGuard>();
+  auto guard = std::make_unique<platform::InterruptionGuard>();
   auto raw_mode = platform::RawMode::enter();
   if (!raw_mode) return std::unexpected(PromptError::failed(raw_mode.error()));
   return PromptSession(std::move(guard), std::move(*raw_mode));
 }
 
-PromptSession::PromptSession(std::unique_ptr<platform::TerminalSignalGuard> guard,
+PromptSession::PromptSession(std::unique_ptr<platform::InterruptionGuard> guard,
                              platform::RawMode raw_mode)
     : signal_guard_(std::move(guard)),
       raw_mode_(std::move(raw_mode)),

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "error/try.hpp"
+#include "platform/interruption.hpp"
 #include "platform/terminal.hpp"
 #include "ui/prompt_result.hpp"
 #include "ui/terminal/frame.hpp"
@@ -26,10 +27,10 @@ class PromptSession {
   std::expected<void, PromptError> finish(const Frame& record);
 
  private:
-  PromptSession(std::unique_ptr<platform::TerminalSignalGuard> guard, platform::RawMode raw_mode);
+  PromptSession(std::unique_ptr<platform::InterruptionGuard> guard, platform::RawMode raw_mode);
 
   // Declared first so that raw mode is left before the handlers that undo it are removed.
-  std::unique_ptr<platform::TerminalSignalGuard> signal_guard_;
+  std::unique_ptr<platform::InterruptionGuard> signal_guard_;
   platform::RawMode raw_mode_;
   KeyReader keys_;
   Renderer renderer_;
