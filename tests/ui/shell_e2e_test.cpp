@@ -24,7 +24,6 @@
 #include "support/pty_driver.hpp"
 #include "support/session_entry_lock.hpp"
 #include "support/spawned_process.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -32,12 +31,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::NamedKey;
-using test_support::PtyProcess;
+using test_support::ProgramRun;
 
 const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
 using test_support::canary_password;
 constexpr std::string_view customer_number = "100200";
-constexpr std::string_view menu_question = "What would you like to do?";
 constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to filter";
 
 
@@ -72,8 +70,10 @@ class ShellE2e : public ::testing::Test {
     ASSERT_TRUE(store_.remove());
     portal_ = std::make_unique<test_portal::TestPortal>(portal_model(password_),
                                                         test_portal::PortalOptions{.https = true});
-    fs::create_directories(sandbox_ / "home");
-    fs::create_directories(sandbox_ / "bin");
+    sandbox_.emplace(portal_->base_url(), test_portal::TestPortal::ca_file());
+    // Stand-ins for programs the shell starts (the folder opener) go first on the search path.
+    fs::create_directories(bin_dir());
+    sandbox_->set_environment("PATH", bin_dir().string() + ":" + std::getenv("PATH"));
   }
 
   void TearDown() override {
@@ -84,67 +84,23 @@ class ShellE2e : public ::testing::Test {
   }
 
   // `data_home` replaces the XDG data folder, the home of the history and the logs.
-  PtyProcess start(std::optional<fs::path> data_home = std::nullopt, bool input_from_pipe = false) {
-    test_support::PtyOptions options;
+  ProgramRun start(std::optional<fs::path> data_home = std::nullopt, bool input_from_pipe = false) {
+    test_support::PtyOptions options = sandbox_->pty_options();
     options.input_from_pipe = input_from_pipe;
-    options.columns = 100;
-    options.environment = {
-        {"HOME", (sandbox_ / "home").string()},
-        {"XDG_DATA_HOME", data_home.value_or(sandbox_ / "data").string()},
-        {"XDG_CONFIG_HOME", (sandbox_ / "config").string()},
-        {"TVX_TEST_PORTAL_URL", portal_->base_url()},
-        {"TVX_TEST_PORTAL_CA", test_portal::TestPortal::ca_file()},
-        {"PATH", (sandbox_ / "bin").string() + ":" + std::getenv("PATH")},
-        {"DISPLAY", std::nullopt},
-    };
-    cursor_ = 0;
-    return PtyProcess::run_program(program, {}, options);
+    if (data_home) options.environment.emplace_back("XDG_DATA_HOME", data_home->string());
+    return ProgramRun(program, std::move(options));
   }
 
-  // Waits until `text` appears after everything expected so far, then moves past it.
-  void expect_next(PtyProcess& process, std::string_view text) {
-    std::size_t found = std::string::npos;
-    const bool seen = process.wait_until([&] {
-      found = test_support::strip_escape_sequences(process.output()).find(text, cursor_);
-      return found != std::string::npos;
-    });
-    ASSERT_TRUE(seen) << "never saw \"" << text << "\" after:\n" << output_after_cursor(process);
-    cursor_ = found + text.size();
-  }
-
-  std::string output_after_cursor(const PtyProcess& process) const {
-    const std::string text = test_support::strip_escape_sequences(process.output());
-    return cursor_ < text.size() ? text.substr(cursor_) : std::string();
-  }
-
-  void expect_nothing_more(const PtyProcess& process) const {
-    const std::string after = output_after_cursor(process);
+  static void expect_nothing_more(const ProgramRun& run) {
+    const std::string after = run.unread_text();
     EXPECT_EQ(after.find_first_not_of(" \r\n"), std::string::npos) << "unexpected output: " << after;
   }
 
-  void type_line(PtyProcess& process, std::string_view prompt, std::string_view answer) {
-    expect_next(process, prompt);
-    process.send(answer);
-    process.send(NamedKey::Enter);
-  }
-
-  void log_in(PtyProcess& process) {
-    type_line(process, "Customer number or email:", customer_number);
-    type_line(process, "Password:", password_);
-  }
-
-  void choose(PtyProcess& process, std::string_view label) {
-    expect_next(process, menu_help);
-    process.send(label);
-    process.send(NamedKey::Enter);
-    expect_next(process, fmt::format("{} {}", menu_question, label));
-  }
-
-  void expect_exit(PtyProcess& process, int code) {
-    const test_support::ExitStatus status = process.wait_for_exit();
-    EXPECT_EQ(status.code, code) << test_support::strip_escape_sequences(process.output());
-    EXPECT_EQ(test_support::describe_terminal_state(process.terminal_state()),
-              test_support::describe_terminal_state(process.initial_terminal_state()));
+  static void expect_exit(ProgramRun& run, int code) {
+    const test_support::ExitStatus status = run.process().wait_for_exit();
+    EXPECT_EQ(status.code, code) << run.text();
+    EXPECT_EQ(test_support::describe_terminal_state(run.process().terminal_state()),
+              test_support::describe_terminal_state(run.process().initial_terminal_state()));
   }
 
   void save_login(std::string_view password) {
@@ -165,103 +121,103 @@ class ShellE2e : public ::testing::Test {
     return loaded ? *loaded : std::nullopt;
   }
 
-  fs::path data_dir() const { return sandbox_ / "data" / "tvx-invoice-downloader"; }
-  fs::path invoice_dir() const { return sandbox_ / "home" / "Downloads" / "Tavrell"; }
+  fs::path bin_dir() const { return sandbox_->root() / "bin"; }
+  fs::path data_dir() const { return sandbox_->app_paths().data_dir(); }
+  fs::path invoice_dir() const { return sandbox_->app_paths().invoice_dir(); }
 
   std::string log_text() const {
     std::string text;
     std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(data_dir() / "logs", error)) {
+    for (const auto& entry : fs::recursive_directory_iterator(sandbox_->app_paths().log_dir(), error)) {
       if (entry.is_regular_file()) text += testing::read_file_text(entry.path());
     }
     return text;
   }
 
   const std::string password_ = canary_password();
-  testing::TempDir sandbox_;
   credentials::KeyringCredentialStore store_;
   std::optional<testing::SessionEntryLock> lock_;
   std::unique_ptr<test_portal::TestPortal> portal_;
-  std::size_t cursor_ = 0;
+  std::optional<test_support::ProgramSandbox> sandbox_;
 };
 
 TEST_F(ShellE2e, FirstRunAsksAndSavesTheLoginSecondRunUsesIt) {
   {
-    PtyProcess first = start();
-    expect_next(first, "Tavrell login check");
-    log_in(first);
-    expect_next(first, "Checking login...");
-    expect_next(first, "Login successful. Login details saved securely.");
-    choose(first, "Exit");
+    ProgramRun first = start();
+    ASSERT_TRUE(first.expect_next("Tavrell login check"));
+    ASSERT_TRUE(first.sign_in(customer_number, password_));
+    ASSERT_TRUE(first.expect_next("Checking login..."));
+    ASSERT_TRUE(first.expect_next("Login successful. Login details saved securely."));
+    ASSERT_TRUE(first.choose("Exit"));
     expect_exit(first, 0);
   }
   EXPECT_EQ(stored_login(), (credentials::Credentials{std::string(customer_number), password_}));
   EXPECT_TRUE(log_text().contains("menu action selected")) << log_text();
   EXPECT_TRUE(log_text().contains("choice=Exit")) << log_text();
 
-  PtyProcess second = start();
-  expect_next(second, "Tavrell login check\r\n\r\nLogin successful.\r\n");
-  choose(second, "Exit");
+  ProgramRun second = start();
+  ASSERT_TRUE(second.expect_next("Tavrell login check\r\n\r\nLogin successful.\r\n"));
+  ASSERT_TRUE(second.choose("Exit"));
   expect_exit(second, 0);
-  EXPECT_FALSE(test_support::strip_escape_sequences(second.output()).contains("Customer number or email:"));
+  EXPECT_FALSE(second.text().contains("Customer number or email:"));
 }
 
 TEST_F(ShellE2e, RejectedSavedLoginIsReplacedWhenTheUserAgrees) {
   save_login("an-old-password");
-  PtyProcess process = start();
-  expect_next(process, "The saved login details were rejected. Enter replacements?");
-  process.send("y");
-  process.send(NamedKey::Enter);
-  log_in(process);
-  expect_next(process, "Login successful. Login details saved securely.");
-  choose(process, "Exit");
+  ProgramRun process = start();
+  ASSERT_TRUE(process.expect_next("The saved login details were rejected. Enter replacements?"));
+  process.process().send("y");
+  process.process().send(NamedKey::Enter);
+  ASSERT_TRUE(process.sign_in(customer_number, password_));
+  ASSERT_TRUE(process.expect_next("Login successful. Login details saved securely."));
+  ASSERT_TRUE(process.choose("Exit"));
   expect_exit(process, 0);
   EXPECT_EQ(stored_login(), (credentials::Credentials{std::string(customer_number), password_}));
 }
 
 TEST_F(ShellE2e, RejectedSavedLoginIsKeptWhenTheUserDeclines) {
   save_login("an-old-password");
-  PtyProcess process = start();
-  expect_next(process, "The saved login details were rejected. Enter replacements?");
-  process.send("n");
-  process.send(NamedKey::Enter);
+  ProgramRun process = start();
+  ASSERT_TRUE(process.expect_next("The saved login details were rejected. Enter replacements?"));
+  process.process().send("n");
+  process.process().send(NamedKey::Enter);
   expect_exit(process, 0);
   EXPECT_EQ(stored_login(), (credentials::Credentials{std::string(customer_number), "an-old-password"}));
 }
 
 TEST_F(ShellE2e, UnreadableStoreOffersALoginForThisSessionOnly) {
   save_corrupt_record();
-  PtyProcess process = start();
-  expect_next(process, "The saved login details are corrupt or unreadable.");
-  expect_next(process, "Log in for this session without saving login details?");
-  process.send(NamedKey::Enter);
-  log_in(process);
-  expect_next(process, "Login successful for this session only.");
-  choose(process, "Exit");
+  ProgramRun process = start();
+  ASSERT_TRUE(process.expect_next("The saved login details are corrupt or unreadable."));
+  ASSERT_TRUE(process.expect_next("Log in for this session without saving login details?"));
+  process.process().send(NamedKey::Enter);
+  ASSERT_TRUE(process.sign_in(customer_number, password_));
+  ASSERT_TRUE(process.expect_next("Login successful for this session only."));
+  ASSERT_TRUE(process.choose("Exit"));
   expect_exit(process, 0);
   const auto still_corrupt = store_.load();
   ASSERT_FALSE(still_corrupt.has_value()) << "the unreadable record was replaced";
 }
 
 TEST_F(ShellE2e, RejectedTypedLoginEndsWithThePortalMessageAndTheLogLocation) {
-  PtyProcess process = start();
-  type_line(process, "Customer number or email:", customer_number);
-  type_line(process, "Password:", "wrong-" + password_);
-  expect_next(process, "Checking login...");
-  expect_next(process, "The customer number/email or password was rejected.");
-  expect_next(process, fmt::format("More details are available in {}.", (data_dir() / "logs").string()));
+  ProgramRun process = start();
+  ASSERT_TRUE(process.answer("Customer number or email:", customer_number));
+  ASSERT_TRUE(process.answer("Password:", "wrong-" + password_));
+  ASSERT_TRUE(process.expect_next("Checking login..."));
+  ASSERT_TRUE(process.expect_next("The customer number/email or password was rejected."));
+  ASSERT_TRUE(process.expect_next(fmt::format("More details are available in {}.", (data_dir() / "logs").string())));
   expect_exit(process, 1);
   EXPECT_EQ(stored_login(), std::nullopt);
   EXPECT_FALSE(log_text().contains("wrong-" + password_));
 }
 
 TEST_F(ShellE2e, FailedLoginWithoutLoggingSaysThatLoggingIsUnavailable) {
-  const fs::path not_a_folder = sandbox_ / "data-file";
+  const fs::path not_a_folder = sandbox_->root() / "data-file";
   testing::write_file_text(not_a_folder, "");
-  PtyProcess process = start(not_a_folder);
-  type_line(process, "Customer number or email:", customer_number);
-  type_line(process, "Password:", "wrong-" + password_);
-  expect_next(process, "The customer number/email or password was rejected.\r\nApplication logging is unavailable.");
+  ProgramRun process = start(not_a_folder);
+  ASSERT_TRUE(process.answer("Customer number or email:", customer_number));
+  ASSERT_TRUE(process.answer("Password:", "wrong-" + password_));
+  ASSERT_TRUE(process.expect_next("The customer number/email or password was rejected.\r\nApplication logging is unavailable."));
   expect_exit(process, 1);
 }
 
@@ -279,43 +235,43 @@ TEST_F(ShellE2e, UnreadableTerminalEndsTheStageThatAsks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     if (c.saved_login) save_login(password_);
-    PtyProcess process = start(std::nullopt, true);
-    expect_next(process, c.message + "\r\n" +
-                             fmt::format("More details are available in {}.", (data_dir() / "logs").string()));
+    ProgramRun process = start(std::nullopt, true);
+    ASSERT_TRUE(process.expect_next(
+        c.message + "\r\n" + fmt::format("More details are available in {}.", (data_dir() / "logs").string())));
     expect_exit(process, 1);
   }
 }
 
 TEST_F(ShellE2e, EscapeAtTheFirstLoginPromptEndsQuietly) {
-  PtyProcess process = start();
-  expect_next(process, "Customer number or email:");
-  process.send(NamedKey::Escape);
+  ProgramRun process = start();
+  ASSERT_TRUE(process.expect_next("Customer number or email:"));
+  process.process().send(NamedKey::Escape);
   // The prompt's own record of the answer, then nothing.
-  expect_next(process, "<canceled>");
+  ASSERT_TRUE(process.expect_next("<canceled>"));
   expect_exit(process, 0);
   expect_nothing_more(process);
 }
 
 TEST_F(ShellE2e, CtrlCAtTheMenuEndsQuietly) {
   save_login(password_);
-  PtyProcess process = start();
-  expect_next(process, menu_help);
-  process.send(NamedKey::CtrlC);
-  expect_next(process, "<interrupted>");
+  ProgramRun process = start();
+  ASSERT_TRUE(process.expect_next(menu_help));
+  process.process().send(NamedKey::CtrlC);
+  ASSERT_TRUE(process.expect_next("<interrupted>"));
   expect_exit(process, 0);
   expect_nothing_more(process);
 }
 
 TEST_F(ShellE2e, DownloadsNewInvoicesOnceAndFindsNothingPendingTheSecondTime) {
   save_login(password_);
-  PtyProcess process = start();
-  choose(process, "Download new invoices");
-  expect_next(process, "Found: 2  Cached orders: 0  Skipped: 0  Pending: 2");
-  expect_next(process, "Downloaded: 2  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0");
-  choose(process, "Download new invoices");
-  expect_next(process, "Found: 2  Cached orders: 2  Skipped: 2  Pending: 0");
-  expect_next(process, "Downloaded: 0  Skipped: 2  Failed: 0  Naming warnings: 0  Discovery warnings: 0");
-  choose(process, "Exit");
+  ProgramRun process = start();
+  ASSERT_TRUE(process.choose("Download new invoices"));
+  ASSERT_TRUE(process.expect_next("Found: 2  Cached orders: 0  Skipped: 0  Pending: 2"));
+  ASSERT_TRUE(process.expect_next("Downloaded: 2  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0"));
+  ASSERT_TRUE(process.choose("Download new invoices"));
+  ASSERT_TRUE(process.expect_next("Found: 2  Cached orders: 2  Skipped: 2  Pending: 0"));
+  ASSERT_TRUE(process.expect_next("Downloaded: 0  Skipped: 2  Failed: 0  Naming warnings: 0  Discovery warnings: 0"));
+  ASSERT_TRUE(process.choose("Exit"));
   expect_exit(process, 0);
 
   const std::string year = std::to_string(static_cast<int>(calendar::today_local().year()));
@@ -331,19 +287,19 @@ TEST_F(ShellE2e, DownloadsNewInvoicesOnceAndFindsNothingPendingTheSecondTime) {
 
 TEST_F(ShellE2e, YearIsCheckedAtThePromptAndEscapeThereReturnsToTheMenu) {
   save_login(password_);
-  PtyProcess process = start();
-  choose(process, "Download invoices for a year");
-  type_line(process, "Calendar year:", "abc");
-  expect_next(process, "Enter a calendar year as a number.");
-  for (int i = 0; i < 3; ++i) process.send(NamedKey::Backspace);
-  process.send(" 2024 ");
-  process.send(NamedKey::Enter);
-  expect_next(process, "Found: 1  Cached orders: 0  Skipped: 0  Pending: 1");
-  expect_next(process, "Downloaded: 1  Skipped: 0");
-  choose(process, "Download invoices for a year");
-  expect_next(process, "Calendar year:");
-  process.send(NamedKey::Escape);
-  choose(process, "Exit");
+  ProgramRun process = start();
+  ASSERT_TRUE(process.choose("Download invoices for a year"));
+  ASSERT_TRUE(process.answer("Calendar year:", "abc"));
+  ASSERT_TRUE(process.expect_next("Enter a calendar year as a number."));
+  for (int i = 0; i < 3; ++i) process.process().send(NamedKey::Backspace);
+  process.process().send(" 2024 ");
+  process.process().send(NamedKey::Enter);
+  ASSERT_TRUE(process.expect_next("Found: 1  Cached orders: 0  Skipped: 0  Pending: 1"));
+  ASSERT_TRUE(process.expect_next("Downloaded: 1  Skipped: 0"));
+  ASSERT_TRUE(process.choose("Download invoices for a year"));
+  ASSERT_TRUE(process.expect_next("Calendar year:"));
+  process.process().send(NamedKey::Escape);
+  ASSERT_TRUE(process.choose("Exit"));
   expect_exit(process, 0);
   EXPECT_TRUE(fs::is_directory(invoice_dir() / "2024"));
 }
@@ -352,39 +308,39 @@ TEST_F(ShellE2e, BrokenHistoryIsRefusedAndLeftAlone) {
   save_login(password_);
   fs::create_directories(data_dir());
   testing::write_file_text(data_dir() / "state.json", "{ broken");
-  PtyProcess process = start();
-  expect_next(process, "The download history file is malformed or has an unsupported schema.");
-  expect_next(process, "Downloads and history clearing are unavailable until the download history is repaired.");
-  expect_next(process, "More details are available in");
-  choose(process, "Download new invoices");
-  expect_next(process, "This action is unavailable because the download history could not be loaded.");
-  choose(process, "Clear download history");
-  expect_next(process, "This action is unavailable because the download history could not be loaded.");
-  choose(process, "Exit");
+  ProgramRun process = start();
+  ASSERT_TRUE(process.expect_next("The download history file is malformed or has an unsupported schema."));
+  ASSERT_TRUE(process.expect_next("Downloads and history clearing are unavailable until the download history is repaired."));
+  ASSERT_TRUE(process.expect_next("More details are available in"));
+  ASSERT_TRUE(process.choose("Download new invoices"));
+  ASSERT_TRUE(process.expect_next("This action is unavailable because the download history could not be loaded."));
+  ASSERT_TRUE(process.choose("Clear download history"));
+  ASSERT_TRUE(process.expect_next("This action is unavailable because the download history could not be loaded."));
+  ASSERT_TRUE(process.choose("Exit"));
   expect_exit(process, 0);
   EXPECT_EQ(testing::read_file_text(data_dir() / "state.json"), "{ broken");
 }
 
 TEST_F(ShellE2e, FolderThatCannotBeOpenedIsReportedAndTheMenuStays) {
   save_login(password_);
-  const fs::path opener = sandbox_ / "bin" / "xdg-open";
+  const fs::path opener = bin_dir() / "xdg-open";
   testing::write_file_text(opener, "#!/bin/sh\necho opening \"$1\"\nexit 1\n");
   fs::permissions(opener, fs::perms::owner_all);
-  PtyProcess process = start();
-  choose(process, "Open download folder");
-  expect_next(process, "Could not open the invoice download folder.");
-  choose(process, "Exit");
+  ProgramRun process = start();
+  ASSERT_TRUE(process.choose("Open download folder"));
+  ASSERT_TRUE(process.expect_next("Could not open the invoice download folder."));
+  ASSERT_TRUE(process.choose("Exit"));
   expect_exit(process, 0);
   EXPECT_TRUE(fs::is_directory(invoice_dir()));
-  EXPECT_FALSE(test_support::strip_escape_sequences(process.output()).contains("opening "))
+  EXPECT_FALSE(process.text().contains("opening "))
       << "the opener's own output reached the terminal";
 }
 
 TEST_F(ShellE2e, LogOutForgetsTheSavedLogin) {
   save_login(password_);
-  PtyProcess process = start();
-  choose(process, "Log out");
-  expect_next(process, "Logged out. Saved login details were removed.");
+  ProgramRun process = start();
+  ASSERT_TRUE(process.choose("Log out"));
+  ASSERT_TRUE(process.expect_next("Logged out. Saved login details were removed."));
   expect_exit(process, 0);
   EXPECT_EQ(stored_login(), std::nullopt);
 }
