@@ -1,12 +1,12 @@
 // The whole program (its test-portal build) killed with SIGKILL at each step of publishing an
 // invoice and of saving the history, or interrupted (Ctrl+C, SIGTERM, SIGHUP) while an
-// invoice arrives, then started again in the same folders. Whatever the
-// moment of the kill: a final name holds only a complete invoice, the history parses and
-// names only invoices whose files are complete, the user's own files stay as they were, the
-// password is in no file, and the restart finishes the work without leaving a temporary file
-// of its own. A run killed with SIGKILL may leave its temporary file behind (nothing can
-// delete it at that moment, and the program never sweeps a user's folder by name pattern);
-// those are counted. An interrupted run deletes its own.
+// invoice arrives, then started again in the same folders. Whatever the moment of the kill:
+// a final name holds only a complete invoice, the history parses and names only invoices
+// whose files are complete, the user's own files stay as they were, the password is in no
+// file, and the restart finishes the work without leaving a temporary file of its own. A run
+// killed with SIGKILL may leave its temporary file behind (nothing can delete it at that
+// moment, and the program never sweeps a user's folder by name pattern); those are counted.
+// An interrupted run deletes its own.
 //
 // Each kill point runs TVX_CRASH_RUNS times (default 50), the kill hitting each invoice or
 // history save in turn; half of the restarts download new invoices, half download the year
