@@ -2,36 +2,34 @@
 
 #include <filesystem>
 
-// What the process puts right when SIGINT, SIGTERM or SIGHUP ends it (Ctrl+C
-// while no prompt reads keys, a closed terminal window, a shutdown): the
-// terminal goes back to normal and files not yet published are deleted, so that
-// an interrupted download leaves neither a broken shell nor a temporary file in
-// the user's folder.
+// What the process puts right when SIGINT, SIGTERM or SIGHUP ends it (Ctrl+C while no prompt
+// reads keys, a closed terminal window, a shutdown): the terminal goes back to normal and
+// files not yet published are deleted, so that an interrupted download leaves neither a
+// broken shell nor a temporary file in the user's folder.
 namespace tavrell_downloader::platform {
 
-// While one of these lives, the three signals first put things right and then
-// end the process with the signal's default action. Guards nest; the first one
-// installs the handlers and the last one gone puts the previous handlers back.
-// Create and destroy them on the program's main thread only.
+// While one of these lives, the three signals first put things right and then end the process
+// with the signal's default action. Guards nest; the first one installs the handlers and the
+// last one gone puts the previous handlers back. Create and destroy them on the program's
+// main thread only.
 class InterruptionGuard {
  public:
   InterruptionGuard();
-  InterruptionGuard(const InterruptionGuard &) = delete;
-  InterruptionGuard &operator=(const InterruptionGuard &) = delete;
+  InterruptionGuard(const InterruptionGuard&) = delete;
+  InterruptionGuard& operator=(const InterruptionGuard&) = delete;
   ~InterruptionGuard();
 };
 
-// Deletes a file should an interruption end the process while this object
-// lives: a temporary file on its way to being published. It holds a guard of
-// its own, so the handlers are in place for as long as the file needs them.
-// There are a few slots only; a file that finds none, or whose path is too long
-// to keep, is left behind when the process is interrupted, as it would be after
-// SIGKILL.
+// Deletes a file should an interruption end the process while this object lives: a temporary
+// file on its way to being published. It holds a guard of its own, so the handlers are in
+// place for as long as the file needs them. There are a few slots only; a file that finds
+// none, or whose path is too long to keep, is left behind when the process is interrupted, as
+// it would be after SIGKILL.
 class DeleteOnInterruption {
  public:
-  explicit DeleteOnInterruption(const std::filesystem::path &path);
-  DeleteOnInterruption(const DeleteOnInterruption &) = delete;
-  DeleteOnInterruption &operator=(const DeleteOnInterruption &) = delete;
+  explicit DeleteOnInterruption(const std::filesystem::path& path);
+  DeleteOnInterruption(const DeleteOnInterruption&) = delete;
+  DeleteOnInterruption& operator=(const DeleteOnInterruption&) = delete;
   ~DeleteOnInterruption();
 
  private:

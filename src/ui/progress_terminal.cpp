@@ -69,7 +69,7 @@ void TerminalProgress::clear() {
     shown_ = false;
     if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(false);
   }
-  signal_guard_.reset();
+  interruption_guard_.reset();
 }
 
 void TerminalProgress::stop_spinner() {
@@ -81,7 +81,7 @@ void TerminalProgress::stop_spinner() {
 void TerminalProgress::begin_indicator() {
   // Whatever the program wrote to standard output belongs above the indicator.
   std::fflush(stdout);
-  if (!signal_guard_) signal_guard_ = std::make_unique<platform::InterruptionGuard>();
+  if (!interruption_guard_) interruption_guard_ = std::make_unique<platform::InterruptionGuard>();
   std::lock_guard lock(mutex_);
   if (shown_) {
     erase_locked();

@@ -56,7 +56,7 @@ class TerminalProgress final : public ProgressDisplay {
   std::optional<Bar> bar_;
   terminal::Renderer renderer_;
   bool shown_ = false;
-  std::unique_ptr<platform::InterruptionGuard> signal_guard_;
+  std::unique_ptr<platform::InterruptionGuard> interruption_guard_;
 };
 
 }  // namespace tavrell_downloader::ui

@@ -30,7 +30,7 @@ std::expected<PromptSession, PromptError> PromptSession::open() {
 
 PromptSession::PromptSession(std::unique_ptr<platform::InterruptionGuard> guard,
                              platform::RawMode raw_mode)
-    : signal_guard_(std::move(guard)),
+    : interruption_guard_(std::move(guard)),
       raw_mode_(std::move(raw_mode)),
       renderer_(error_output_capabilities()) {}
 

@@ -30,7 +30,7 @@ class PromptSession {
   PromptSession(std::unique_ptr<platform::InterruptionGuard> guard, platform::RawMode raw_mode);
 
   // Declared first so that raw mode is left before the handlers that undo it are removed.
-  std::unique_ptr<platform::InterruptionGuard> signal_guard_;
+  std::unique_ptr<platform::InterruptionGuard> interruption_guard_;
   platform::RawMode raw_mode_;
   KeyReader keys_;
   Renderer renderer_;
