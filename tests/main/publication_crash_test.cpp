@@ -119,9 +119,9 @@ struct KillPoint {
   std::size_t whole_invoice_temporaries = 0;
   std::size_t history_temporaries = 0;
   // Ended from outside after a random delay while the portal holds an invoice's body back,
-  // instead of at a crash point, by `signal` (or by Ctrl+C typed on the terminal). After
-  // SIGKILL what the folders hold is not known in advance; an interruption deletes the
-  // temporary file, so the counts above hold.
+  // instead of at a crash point, by `signal` (or by Ctrl+C typed on the terminal). What the
+  // folders hold then is not known in advance, except that an interrupted run (any signal
+  // but SIGKILL) leaves no temporary file.
   bool from_outside = false;
   int signal = SIGKILL;
   bool typed = false;
@@ -140,9 +140,9 @@ const KillPoint kill_points[] = {
     {"after_history_rename", 4, -1, -1, 0, 0, 0, false},
     {"after_history_folder_sync", 4, -1, -1, 0, 0, 0, false},
     {.name = "outside_during_invoice_body", .passes = 3, .from_outside = true},
-    {"ctrl_c_during_invoice_body", 3, -1, -1, 0, 0, 0, true, SIGINT, true},
-    {"sigterm_during_invoice_body", 3, -1, -1, 0, 0, 0, true, SIGTERM, false},
-    {"sighup_during_invoice_body", 3, -1, -1, 0, 0, 0, true, SIGHUP, false},
+    {.name = "ctrl_c_during_invoice_body", .passes = 3, .from_outside = true, .signal = SIGINT, .typed = true},
+    {.name = "sigterm_during_invoice_body", .passes = 3, .from_outside = true, .signal = SIGTERM},
+    {.name = "sighup_during_invoice_body", .passes = 3, .from_outside = true, .signal = SIGHUP},
 };
 
 // The user's own files, there before the program first starts; the invariants check that
@@ -351,7 +351,10 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     std::vector<std::string> violations;
     const std::string killed_output = run_until_killed(sandbox, point, n, random, violations);
     const Progress killed = look_at(paths, served);
-    if (!point.from_outside || point.signal != SIGKILL) expect_kill_state(point, n, killed, violations);
+    if (!point.from_outside) expect_kill_state(point, n, killed, violations);
+    if (point.signal != SIGKILL && !killed.temporaries().empty()) {
+      violations.push_back(fmt::format("the interrupted run left {} temporary files", killed.temporaries().size()));
+    }
     tally.leftover_temporaries += killed.temporaries().size();
     // A kill between the rename and the history save leaves an invoice the history does not list.
     std::ranges::move(invariants.check(killed_output, {.replaced = {},
