@@ -1,0 +1,182 @@
+// The Debian package as a user's machine meets it: what it installs, what dpkg reads from
+// it, what lintian says about it, its manual page, and the packaged program itself started
+// on a pseudo-terminal. ctest makes the package from this build tree once, before these
+// tests (the "package.build" test), into TAVRELL_PACKAGE_DIR.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "credentials/keyring_credential_store.hpp"
+#include "support/program_sandbox.hpp"
+#include "support/pty_driver.hpp"
+#include "support/session_entry_lock.hpp"
+#include "support/spawned_process.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/menu_choice.hpp"
+
+namespace tavrell_downloader {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::string_view package_name = "tvx-invoice-downloader";
+constexpr std::string_view installed_program = "usr/bin/tvx-invoice-downloader";
+constexpr std::string_view manual_page = "usr/share/man/man1/tvx-invoice-downloader.1.gz";
+
+// Runs a command to its end; its standard error is merged into the output that comes back.
+tavrell_test::ProcessOutcome run(const std::vector<std::string>& command,
+                                 std::vector<std::string> environment = tavrell_test::current_environment()) {
+  std::vector<std::string> argv = {"sh", "-c", "\"$@\" 2>&1", "sh"};
+  argv.insert(argv.end(), command.begin(), command.end());
+  return tavrell_test::run_process(argv, environment, {}, 120s);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+class DebianPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path expected = fs::path(TAVRELL_PACKAGE_DIR) /
+                              fmt::format("{}_{}_{}.deb", package_name, TAVRELL_VERSION, architecture());
+    ASSERT_TRUE(fs::exists(expected)) << expected << " is missing: ctest makes it in the test package.build";
+    deb_ = expected.string();
+  }
+
+  static std::string architecture() {
+    const auto outcome = tavrell_test::run_process({"dpkg", "--print-architecture"},
+                                                   tavrell_test::current_environment(), {}, 30s);
+    return lines_of(outcome.output).empty() ? std::string() : lines_of(outcome.output).front();
+  }
+
+  // The package unpacked as dpkg would install it, below a fresh folder.
+  fs::path unpack() {
+    const auto outcome = run({"dpkg-deb", "-x", deb_, root_.path().string()});
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.output;
+    return root_.path();
+  }
+
+  std::string deb_;
+  testing::TempDir root_;
+};
+
+TEST_F(DebianPackage, InstallsTheProgramItsManualPageAndDocumentsAndNothingElse) {
+  const auto contents = run({"dpkg-deb", "-c", deb_});
+  ASSERT_EQ(contents.exit_status, 0) << contents.output;
+
+  // Every file, not only the expected ones: a test executable or the test-portal build that
+  // slipped into the install rules shows up here.
+  std::vector<std::string> files;
+  for (const std::string& line : lines_of(contents.output)) {
+    if (line.empty() || line.front() == 'd') continue;
+    const std::size_t path = line.find("./");
+    ASSERT_NE(path, std::string::npos) << line;
+    files.push_back(line.substr(path + 2));
+  }
+  std::sort(files.begin(), files.end());
+  const std::vector<std::string> expected = {
+      std::string(installed_program),
+      "usr/share/doc/tvx-invoice-downloader/README.md",
+      "usr/share/doc/tvx-invoice-downloader/changelog.Debian.gz",
+      "usr/share/doc/tvx-invoice-downloader/changelog.gz",
+      "usr/share/doc/tvx-invoice-downloader/copyright",
+      std::string(manual_page),
+  };
+  EXPECT_EQ(files, expected) << contents.output;
+}
+
+TEST_F(DebianPackage, ControlFieldsNameTheVersionSectionAndComputedDependencies) {
+  struct Field {
+    std::string_view name;
+    std::string_view contains;
+  };
+  // The dependencies come from dpkg-shlibdeps; two libraries the program cannot start without
+  // stand for the whole list.
+  const std::vector<Field> fields = {
+      {"Package", package_name}, {"Version", TAVRELL_VERSION}, {"Section", "utils"},
+      {"Depends", "libcurl4"},   {"Depends", "libsecret-1-0"}, {"Maintainer", "@"},
+  };
+  for (const Field& field : fields) {
+    const auto value = run({"dpkg-deb", "--field", deb_, std::string(field.name)});
+    ASSERT_EQ(value.exit_status, 0) << value.output;
+    EXPECT_NE(value.output.find(field.contains), std::string::npos) << field.name << ": " << value.output;
+  }
+}
+
+TEST_F(DebianPackage, LintianFindsNoErrorsAndNoWarnings) {
+  const auto outcome = run({"lintian", "--fail-on", "error,warning", deb_});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.output;
+}
+
+TEST_F(DebianPackage, ManualPageRendersWithoutWarningsAndDescribesTheMenu) {
+  const fs::path page = unpack() / manual_page;
+  std::vector<std::string> environment = tavrell_test::current_environment();
+  tavrell_test::set_variable(environment, "MANWIDTH", "80");
+
+  const auto warnings = tavrell_test::run_process(
+      {"sh", "-c", "man --warnings -l \"$1\" 2>&1 >/dev/null", "sh", page.string()}, environment, {}, 60s);
+  EXPECT_EQ(warnings.exit_status, 0);
+  EXPECT_EQ(warnings.output, "");
+
+  const auto rendered = run({"man", "-l", page.string()}, environment);
+  ASSERT_EQ(rendered.exit_status, 0) << rendered.output;
+  for (const std::string_view heading :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
+    EXPECT_NE(rendered.output.find(fmt::format("\n{}\n", heading)), std::string::npos) << heading;
+  }
+  // The page explains each entry of the menu under the label the program shows.
+  for (const ui::MenuChoice choice : ui::menu_choices) {
+    EXPECT_NE(rendered.output.find(ui::menu_choice_label(choice)), std::string::npos)
+        << ui::menu_choice_label(choice);
+  }
+}
+
+TEST_F(DebianPackage, PackagedProgramAsksForTheLoginAndLeavesOnEscape) {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    GTEST_SKIP() << "needs a session bus with a Secret Service; scripts/test provides one";
+  }
+  const fs::path program = unpack() / installed_program;
+  // With no saved login the program asks for one; the lock keeps the other tests that use the
+  // session's one login entry away meanwhile.
+  testing::SessionEntryLock lock;
+  credentials::KeyringCredentialStore store;
+  ASSERT_TRUE(store.remove());
+
+  testing::TempDir home;
+  test_support::PtyOptions options;
+  options.environment = {
+      {"HOME", home.path().string()},
+      {"XDG_DATA_HOME", (home / "data").string()},
+      {"XDG_CONFIG_HOME", (home / "config").string()},
+      {"DISPLAY", std::nullopt},
+  };
+  test_support::ProgramRun run(program.string(), options);
+  ASSERT_TRUE(run.expect_next("Tavrell login check"));
+  ASSERT_TRUE(run.expect_next("Customer number or email:"));
+  run.process().send(test_support::NamedKey::Escape);
+  const test_support::ExitStatus status = run.process().wait_for_exit();
+  EXPECT_EQ(status.code, 0) << run.text();
+}
+
+}  // namespace
+}  // namespace tavrell_downloader
