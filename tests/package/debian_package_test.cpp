@@ -66,7 +66,8 @@ class DebianPackage : public ::testing::Test {
   static std::string architecture() {
     const auto outcome = tavrell_test::run_process({"dpkg", "--print-architecture"},
                                                    tavrell_test::current_environment(), {}, 30s);
-    return lines_of(outcome.output).empty() ? std::string() : lines_of(outcome.output).front();
+    const std::vector<std::string> lines = lines_of(outcome.output);
+    return lines.empty() ? std::string() : lines.front();
   }
 
   // The package unpacked as dpkg would install it, below a fresh folder.
