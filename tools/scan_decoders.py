@@ -38,6 +38,23 @@ def is_ascii(byte):
     return byte is not END and byte < 0x80
 
 
+def end_after_lead(state):
+    """The end of the queue in a decoder whose only state is a lead byte."""
+    if state["lead"]:
+        state["lead"] = 0
+        return ERROR
+    return FINISHED
+
+
+def pair_result(queue, code_point, byte):
+    """A two-byte sequence's code point, or an error that prepends an ASCII second byte."""
+    if code_point is not None:
+        return [code_point]
+    if is_ascii(byte):
+        queue.appendleft(byte)
+    return ERROR
+
+
 class Indexes:
     def __init__(self, directory):
         self.directory = directory
@@ -107,11 +124,7 @@ def gb18030_decoder(indexes):
             if 0x40 <= byte <= 0x7E or 0x80 <= byte <= 0xFE:
                 pointer = (lead - 0x81) * 190 + (byte - offset)
             code_point = None if pointer is None else indexes["gb18030"].get(pointer)
-            if code_point is not None:
-                return [code_point]
-            if is_ascii(byte):
-                queue.appendleft(byte)
-            return ERROR
+            return pair_result(queue, code_point, byte)
         if is_ascii(byte):
             return [byte]
         if byte == 0x80:
@@ -128,10 +141,7 @@ def big5_decoder(indexes):
 
     def handler(queue, byte):
         if byte is END:
-            if state["lead"]:
-                state["lead"] = 0
-                return ERROR
-            return FINISHED
+            return end_after_lead(state)
         if state["lead"]:
             lead, pointer = state["lead"], None
             state["lead"] = 0
@@ -142,11 +152,7 @@ def big5_decoder(indexes):
             if pointer in special:
                 return special[pointer]
             code_point = None if pointer is None else indexes["big5"].get(pointer)
-            if code_point is not None:
-                return [code_point]
-            if is_ascii(byte):
-                queue.appendleft(byte)
-            return ERROR
+            return pair_result(queue, code_point, byte)
         if is_ascii(byte):
             return [byte]
         if 0x81 <= byte <= 0xFE:
@@ -161,10 +167,7 @@ def euc_jp_decoder(indexes):
 
     def handler(queue, byte):
         if byte is END:
-            if state["lead"]:
-                state["lead"] = 0
-                return ERROR
-            return FINISHED
+            return end_after_lead(state)
         if state["lead"] == 0x8E and 0xA1 <= byte <= 0xDF:
             state["lead"] = 0
             return [0xFF61 - 0xA1 + byte]
@@ -180,11 +183,7 @@ def euc_jp_decoder(indexes):
                 index = indexes["jis0212" if state["jis0212"] else "jis0208"]
                 code_point = index.get((lead - 0xA1) * 94 + byte - 0xA1)
             state["jis0212"] = False
-            if code_point is not None:
-                return [code_point]
-            if is_ascii(byte):
-                queue.appendleft(byte)
-            return ERROR
+            return pair_result(queue, code_point, byte)
         if is_ascii(byte):
             return [byte]
         if byte in (0x8E, 0x8F) or 0xA1 <= byte <= 0xFE:
@@ -264,10 +263,7 @@ def shift_jis_decoder(indexes):
 
     def handler(queue, byte):
         if byte is END:
-            if state["lead"]:
-                state["lead"] = 0
-                return ERROR
-            return FINISHED
+            return end_after_lead(state)
         if state["lead"]:
             lead, pointer = state["lead"], None
             state["lead"] = 0
@@ -278,11 +274,7 @@ def shift_jis_decoder(indexes):
             if pointer is not None and 8836 <= pointer <= 10715:
                 return [0xE000 - 8836 + pointer]
             code_point = None if pointer is None else indexes["jis0208"].get(pointer)
-            if code_point is not None:
-                return [code_point]
-            if is_ascii(byte):
-                queue.appendleft(byte)
-            return ERROR
+            return pair_result(queue, code_point, byte)
         if is_ascii(byte) or byte == 0x80:
             return [byte]
         if 0xA1 <= byte <= 0xDF:
@@ -299,21 +291,14 @@ def euc_kr_decoder(indexes):
 
     def handler(queue, byte):
         if byte is END:
-            if state["lead"]:
-                state["lead"] = 0
-                return ERROR
-            return FINISHED
+            return end_after_lead(state)
         if state["lead"]:
             lead, pointer = state["lead"], None
             state["lead"] = 0
             if 0x41 <= byte <= 0xFE:
                 pointer = (lead - 0x81) * 190 + (byte - 0x41)
             code_point = None if pointer is None else indexes["euc-kr"].get(pointer)
-            if code_point is not None:
-                return [code_point]
-            if is_ascii(byte):
-                queue.appendleft(byte)
-            return ERROR
+            return pair_result(queue, code_point, byte)
         if is_ascii(byte):
             return [byte]
         if 0x81 <= byte <= 0xFE:

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "web/byte_queue.hpp"
 #include "web/code_point_index.hpp"
+#include "web/lead_trail_decoding.hpp"
 
 namespace tavrell_downloader::web {
 namespace {
@@ -27,33 +27,21 @@ std::optional<std::size_t> pointer_of(unsigned char lead, unsigned char byte) {
   return (lead - 0x81) * 157 + (byte - offset);
 }
 
+void append_pair(std::string& out, ByteQueue& queue, unsigned char lead, unsigned char byte) {
+  const std::optional<std::size_t> pointer = pointer_of(lead, byte);
+  if (const auto pair = pointer ? letter_with_mark(*pointer) : std::nullopt) {
+    out += *pair;
+    return;
+  }
+  end_two_byte_sequence(out, queue, pointer ? big5_index.code_point(*pointer) : std::nullopt, byte);
+}
+
+bool is_lead(unsigned char byte) { return byte_in(byte, 0x81, 0xFE); }
+
 }  // namespace
 
 std::string decode_big5(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  ByteQueue queue(bytes);
-  unsigned char lead = 0;
-  while (!queue.at_end()) {
-    const unsigned char byte = queue.read();
-    if (lead != 0) {
-      const std::optional<std::size_t> pointer = pointer_of(lead, byte);
-      lead = 0;
-      if (const auto pair = pointer ? letter_with_mark(*pointer) : std::nullopt) {
-        out += *pair;
-      } else {
-        end_two_byte_sequence(out, queue, pointer ? big5_index.code_point(*pointer) : std::nullopt, byte);
-      }
-    } else if (is_ascii_byte(byte)) {
-      out += static_cast<char>(byte);
-    } else if (byte_in(byte, 0x81, 0xFE)) {
-      lead = byte;
-    } else {
-      append_decoded(out, std::nullopt);
-    }
-  }
-  if (lead != 0) append_decoded(out, std::nullopt);  // the bytes ended inside a sequence
-  return out;
+  return decode_lead_trail(bytes, is_lead, no_single_byte_character, append_pair);
 }
 
 }  // namespace tavrell_downloader::web
