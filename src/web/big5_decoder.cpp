@@ -11,12 +11,17 @@ namespace {
 
 // Four Hong Kong sequences stand for a letter and a combining mark, which Unicode has no
 // single code point for.
-std::optional<std::string_view> letter_with_mark(std::size_t pointer) {
+struct LetterWithMark {
+  char32_t letter;
+  char32_t mark;
+};
+
+std::optional<LetterWithMark> letter_with_mark(std::size_t pointer) {
   switch (pointer) {
-    case 1133: return "\u00CA\u0304";
-    case 1135: return "\u00CA\u030C";
-    case 1164: return "\u00EA\u0304";
-    case 1166: return "\u00EA\u030C";
+    case 1133: return LetterWithMark{U'\u00CA', U'\u0304'};
+    case 1135: return LetterWithMark{U'\u00CA', U'\u030C'};
+    case 1164: return LetterWithMark{U'\u00EA', U'\u0304'};
+    case 1166: return LetterWithMark{U'\u00EA', U'\u030C'};
     default: return std::nullopt;
   }
 }
@@ -27,10 +32,11 @@ std::optional<std::size_t> pointer_of(unsigned char lead, unsigned char byte) {
   return (lead - 0x81) * 157 + (byte - offset);
 }
 
-void append_pair(std::string& out, ByteQueue& queue, unsigned char lead, unsigned char byte) {
+void append_pair(DecodedText& out, ByteQueue& queue, unsigned char lead, unsigned char byte) {
   const std::optional<std::size_t> pointer = pointer_of(lead, byte);
   if (const auto pair = pointer ? letter_with_mark(*pointer) : std::nullopt) {
-    out += *pair;
+    out.append(pair->letter);
+    out.append(pair->mark);
     return;
   }
   end_two_byte_sequence(out, queue, pointer ? big5_index.code_point(*pointer) : std::nullopt, byte);

@@ -2,10 +2,9 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "text/utf8.hpp"
+#include "web/decoded_text.hpp"
 
 namespace tavrell_downloader::web {
 
@@ -37,17 +36,12 @@ constexpr bool byte_in(unsigned char byte, unsigned char first, unsigned char la
   return byte >= first && byte <= last;
 }
 
-// Appends the code point a sequence stands for, or U+FFFD when it stands for none.
-inline void append_decoded(std::string& out, std::optional<char32_t> code_point) {
-  text::append_utf8(out, code_point.value_or(text::replacement_character));
-}
-
 // Ends a two-byte sequence. When it stands for nothing and its second byte is ASCII, that
 // byte is read again on its own: it may be markup, such as the "<" of the next tag.
-inline void end_two_byte_sequence(std::string& out, ByteQueue& queue, std::optional<char32_t> code_point,
+inline void end_two_byte_sequence(DecodedText& out, ByteQueue& queue, std::optional<char32_t> code_point,
                                   unsigned char second) {
   if (!code_point && is_ascii_byte(second)) queue.put_back();
-  append_decoded(out, code_point);
+  out.append(code_point);
 }
 
 }  // namespace tavrell_downloader::web

@@ -1,6 +1,7 @@
 #include "web/euc_jp_decoder.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "web/byte_queue.hpp"
 #include "web/code_point_index.hpp"
@@ -8,8 +9,7 @@
 namespace tavrell_downloader::web {
 
 std::string decode_euc_jp(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+  DecodedText out(bytes.size());
   ByteQueue queue(bytes);
   unsigned char lead = 0;
   // After 0x8F, the next two bytes are a JIS X 0212 character rather than a JIS X 0208 one.
@@ -18,7 +18,7 @@ std::string decode_euc_jp(std::string_view bytes) {
     const unsigned char byte = queue.read();
     if (lead == 0x8E && byte_in(byte, 0xA1, 0xDF)) {
       lead = 0;
-      text::append_utf8(out, 0xFF61 - 0xA1 + byte);  // half-width katakana
+      out.append(0xFF61 - 0xA1 + byte);  // half-width katakana
     } else if (lead == 0x8F && byte_in(byte, 0xA1, 0xFE)) {
       jis0212 = true;
       lead = byte;
@@ -31,15 +31,15 @@ std::string decode_euc_jp(std::string_view bytes) {
       jis0212 = false;
       end_two_byte_sequence(out, queue, code_point, byte);
     } else if (is_ascii_byte(byte)) {
-      out += static_cast<char>(byte);
+      out.append_ascii(byte);
     } else if (byte == 0x8E || byte == 0x8F || byte_in(byte, 0xA1, 0xFE)) {
       lead = byte;
     } else {
-      append_decoded(out, std::nullopt);
+      out.append_error();
     }
   }
-  if (lead != 0) append_decoded(out, std::nullopt);  // the bytes ended inside a sequence
-  return out;
+  if (lead != 0) out.append_error();  // the bytes ended inside a sequence
+  return std::move(out).take();
 }
 
 }  // namespace tavrell_downloader::web

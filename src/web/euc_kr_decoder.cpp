@@ -8,7 +8,7 @@
 namespace tavrell_downloader::web {
 namespace {
 
-void append_pair(std::string& out, ByteQueue& queue, unsigned char lead, unsigned char byte) {
+void append_pair(DecodedText& out, ByteQueue& queue, unsigned char lead, unsigned char byte) {
   const auto code_point =
       byte_in(byte, 0x41, 0xFE) ? euc_kr_index.code_point((lead - 0x81) * 190 + (byte - 0x41)) : std::nullopt;
   end_two_byte_sequence(out, queue, code_point, byte);

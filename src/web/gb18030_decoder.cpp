@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "web/byte_queue.hpp"
 #include "web/code_point_index.hpp"
@@ -34,8 +35,7 @@ std::optional<char32_t> two_byte_code_point(unsigned char first, unsigned char s
 }  // namespace
 
 std::string decode_gb18030(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+  DecodedText out(bytes.size());
   ByteQueue queue(bytes);
   // The bytes read so far of the sequence being decoded; 0 while there is none.
   unsigned char first = 0;
@@ -46,11 +46,11 @@ std::string decode_gb18030(std::string_view bytes) {
     if (third != 0) {
       if (byte_in(byte, 0x30, 0x39)) {
         const std::uint32_t pointer = (((first - 0x81) * 10 + second - 0x30) * 126 + third - 0x81) * 10 + byte - 0x30;
-        append_decoded(out, four_byte_code_point(pointer));
+        out.append(four_byte_code_point(pointer));
       } else {
         // Only the first byte is taken by the error: the others may start sequences of their own.
         queue.put_back(3);
-        append_decoded(out, std::nullopt);
+        out.append_error();
       }
       first = second = third = 0;
     } else if (second != 0) {
@@ -58,7 +58,7 @@ std::string decode_gb18030(std::string_view bytes) {
         third = byte;
       } else {
         queue.put_back(2);
-        append_decoded(out, std::nullopt);
+        out.append_error();
         first = second = 0;
       }
     } else if (first != 0) {
@@ -69,17 +69,17 @@ std::string decode_gb18030(std::string_view bytes) {
         first = 0;
       }
     } else if (is_ascii_byte(byte)) {
-      out += static_cast<char>(byte);
+      out.append_ascii(byte);
     } else if (byte == 0x80) {
-      text::append_utf8(out, U'\u20AC');
+      out.append(U'\u20AC');
     } else if (byte_in(byte, 0x81, 0xFE)) {
       first = byte;
     } else {
-      append_decoded(out, std::nullopt);
+      out.append_error();
     }
   }
-  if (first != 0) append_decoded(out, std::nullopt);  // the bytes ended inside a sequence
-  return out;
+  if (first != 0) out.append_error();  // the bytes ended inside a sequence
+  return std::move(out).take();
 }
 
 }  // namespace tavrell_downloader::web

@@ -38,12 +38,12 @@ std::optional<State> designated_state(unsigned char lead, int byte) {
 
 class Decoder {
  public:
-  explicit Decoder(std::string_view bytes) : queue_(bytes) { out_.reserve(bytes.size()); }
+  explicit Decoder(std::string_view bytes) : queue_(bytes), out_(bytes.size()) {}
 
   std::string run() && {
     // The end of the bytes is read like a byte: some states still owe an error there.
     while (!finished_) step(queue_.at_end() ? end_of_queue : queue_.read());
-    return std::move(out_);
+    return std::move(out_).take();
   }
 
  private:
@@ -70,7 +70,7 @@ class Decoder {
     }
     output_ = false;
     const auto value = static_cast<unsigned char>(byte);
-    if (state_ != State::LeadByte) return append_decoded(out_, one_byte_code_point(state_, value));
+    if (state_ != State::LeadByte) return out_.append(one_byte_code_point(state_, value));
     if (!byte_in(value, 0x21, 0x7E)) return error();
     lead_ = value;
     state_ = State::TrailByte;
@@ -84,7 +84,7 @@ class Decoder {
     }
     state_ = State::LeadByte;
     if (byte == end_of_queue || !byte_in(static_cast<unsigned char>(byte), 0x21, 0x7E)) return error();
-    append_decoded(out_, jis0208_index.code_point((lead_ - 0x21) * 94 + byte - 0x21));
+    out_.append(jis0208_index.code_point((lead_ - 0x21) * 94 + byte - 0x21));
   }
 
   void escape_start(int byte) {
@@ -118,10 +118,10 @@ class Decoder {
     error();
   }
 
-  void error() { append_decoded(out_, std::nullopt); }
+  void error() { out_.append_error(); }
 
   ByteQueue queue_;
-  std::string out_;
+  DecodedText out_;
   State state_ = State::Ascii;
   State output_state_ = State::Ascii;  // the character set the last escape sequence chose
   unsigned char lead_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,7 @@ namespace tavrell_downloader::web {
 // an error. Bytes that end after a lead are one error.
 template <typename IsLead, typename SingleByte, typename AppendPair>
 std::string decode_lead_trail(std::string_view bytes, IsLead is_lead, SingleByte single_byte, AppendPair append_pair) {
-  std::string out;
-  out.reserve(bytes.size());
+  DecodedText out(bytes.size());
   ByteQueue queue(bytes);
   unsigned char lead = 0;
   while (!queue.at_end()) {
@@ -24,15 +24,15 @@ std::string decode_lead_trail(std::string_view bytes, IsLead is_lead, SingleByte
       append_pair(out, queue, lead, byte);
       lead = 0;
     } else if (is_ascii_byte(byte)) {
-      out += static_cast<char>(byte);
+      out.append_ascii(byte);
     } else if (is_lead(byte)) {
       lead = byte;
     } else {
-      append_decoded(out, single_byte(byte));
+      out.append(single_byte(byte));
     }
   }
-  if (lead != 0) append_decoded(out, std::nullopt);
-  return out;
+  if (lead != 0) out.append_error();
+  return std::move(out).take();
 }
 
 // For the encodings in which a byte outside a sequence is ASCII or nothing.

@@ -19,7 +19,7 @@ std::optional<char32_t> pair_code_point(unsigned char lead, unsigned char byte) 
   return jis0208_index.code_point(pointer);
 }
 
-void append_pair(std::string& out, ByteQueue& queue, unsigned char lead, unsigned char byte) {
+void append_pair(DecodedText& out, ByteQueue& queue, unsigned char lead, unsigned char byte) {
   end_two_byte_sequence(out, queue, pair_code_point(lead, byte), byte);
 }
 
