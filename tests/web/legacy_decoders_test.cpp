@@ -153,5 +153,16 @@ TEST(LegacyDecoders, SingleByteTablesFollowBrowsers) {
   for (const auto& [encoding, c] : cases) expect_decodings(encoding, std::span(&c, 1));
 }
 
+// A text of errors is three times as long as its bytes: the decoders' output must grow.
+TEST(LegacyDecoders, TextLongerThanItsBytes) {
+  const std::string bytes(10000, '\xFF');
+  std::string expected;
+  for (std::size_t i = 0; i < bytes.size(); ++i) expected += "\uFFFD";
+  for (const Encoding encoding : {Encoding::Windows874, Encoding::Gb18030, Encoding::Big5, Encoding::EucJp,
+                                  Encoding::Iso2022Jp, Encoding::ShiftJis, Encoding::EucKr}) {
+    EXPECT_EQ(decode(encoding, bytes), expected) << encoding_name(encoding);
+  }
+}
+
 }  // namespace
 }  // namespace tavrell_downloader::web
