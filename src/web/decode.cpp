@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
-#include "web/icu_decoder.hpp"
-#include "web/iso_8859_16.hpp"
+#include "logging/panic.hpp"
+#include "web/big5_decoder.hpp"
+#include "web/euc_jp_decoder.hpp"
+#include "web/euc_kr_decoder.hpp"
+#include "web/gb18030_decoder.hpp"
+#include "web/iso_2022_jp_decoder.hpp"
 #include "web/mime_type.hpp"
+#include "web/shift_jis_decoder.hpp"
+#include "web/single_byte_decoder.hpp"
+#include "web/single_byte_index.hpp"
 #include "web/unicode_decoders.hpp"
 
 namespace tavrell_downloader::web {
@@ -51,11 +58,26 @@ std::string decode(Encoding encoding, std::string_view bytes) {
       return bytes.empty() ? "" : "\uFFFD";
     case Encoding::XUserDefined:
       return decode_x_user_defined(bytes);
-    case Encoding::Iso8859_16:
-      return decode_iso_8859_16(bytes);
+    // Browsers read pages labelled GBK with the gb18030 decoder.
+    case Encoding::Gbk:
+    case Encoding::Gb18030:
+      return decode_gb18030(bytes);
+    case Encoding::Big5:
+      return decode_big5(bytes);
+    case Encoding::EucJp:
+      return decode_euc_jp(bytes);
+    case Encoding::Iso2022Jp:
+      return decode_iso_2022_jp(bytes);
+    case Encoding::ShiftJis:
+      return decode_shift_jis(bytes);
+    case Encoding::EucKr:
+      return decode_euc_kr(bytes);
     default:
-      return decode_with_icu(encoding, bytes);
+      break;
   }
+  const SingleByteIndex* index = single_byte_index(encoding);
+  if (index == nullptr) logging::panic("an encoding without a decoder");
+  return decode_single_byte(*index, bytes);
 }
 
 std::string decode_html_body(std::optional<std::string_view> content_type, std::string_view body) {
