@@ -259,7 +259,7 @@ class TreeBuilder {
                               Tag::Marquee,  Tag::Menu,     Tag::Meta,       Tag::Nav,      Tag::Noembed,
                               Tag::Noframes, Tag::Noscript, Tag::Object,     Tag::Ol,       Tag::P,
                               Tag::Param,    Tag::Plaintext, Tag::Pre,       Tag::Script,   Tag::Search,
-                              Tag::Section,  Tag::Select,   Tag::Source,     Tag::Style,    Tag::Summary,
+                              Tag::Section,  Tag::Source,     Tag::Style,    Tag::Summary,
                               Tag::Table,    Tag::Tbody,    Tag::Td,         Tag::Template, Tag::Textarea,
                               Tag::Tfoot,    Tag::Th,       Tag::Thead,      Tag::Title,    Tag::Tr,
                               Tag::Track,    Tag::Ul,       Tag::Wbr,        Tag::Xmp});
@@ -527,9 +527,9 @@ class TreeBuilder {
         default: return std::nullopt;
       }
     }();
-    if (!state) return;
-    tokenizer_.switch_to(*state);
-    tokenizer_.set_last_start_tag(dom_[context].name);
+    // No start tag has been seen, so no end tag is "appropriate": "</script>" in a script
+    // fragment stays text.
+    if (state) tokenizer_.switch_to(*state);
   }
 
   // --- Active formatting elements -----------------------------------------------------------
@@ -1070,7 +1070,7 @@ class TreeBuilder {
       case Tag::Nobr:
         reconstruct_active_formatting_elements();
         if (in_scope(Tag::Nobr)) {
-          adoption_agency(token);
+          if (!adoption_agency(token)) in_body_any_other_end_tag(Tag::Nobr, token.name);
           reconstruct_active_formatting_elements();
         }
         push_formatting_element(insert_element(token));

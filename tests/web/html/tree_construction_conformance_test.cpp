@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "web/ascii.hpp"
 #include "web/html/arena.hpp"
 #include "web/html/dom.hpp"
 #include "web/html/dom_dump.hpp"
@@ -52,9 +53,11 @@ std::string_view between(std::string_view text, std::string_view from, std::stri
 // One test is "#data", "#errors" (and maybe "#new-errors"), maybe "#document-fragment" and
 // "#script-off"/"#script-on", then "#document"; tests are separated by an empty line.
 Case read_case(std::string name, std::string_view text) {
-  Case c{.name = std::move(name)};
-  const std::size_t errors = text.find("\n#errors\n");
-  c.data = std::string(text.substr(6, errors - 6));  // after "#data\n"
+  Case c;
+  c.name = std::move(name);
+  // The data may be empty, in which case "#errors" follows "#data" directly.
+  const std::size_t errors = text.find("\n#errors\n", 5);
+  c.data = errors <= 6 ? std::string() : std::string(text.substr(6, errors - 6));  // after "#data\n"
   const std::string_view rest = text.substr(errors);
   const std::size_t document = rest.find("\n#document\n");
   const std::string_view header = rest.substr(0, document);
@@ -82,6 +85,7 @@ std::vector<Case> read_cases(const std::filesystem::path& file) {
   return cases;
 }
 
+// `name` is lower case already: "svg foreignobject".
 FragmentContext fragment_context(std::string_view name) {
   if (name.starts_with("svg ")) return {Namespace::Svg, name.substr(4)};
   if (name.starts_with("math ")) return {Namespace::MathMl, name.substr(5)};
@@ -91,8 +95,10 @@ FragmentContext fragment_context(std::string_view name) {
 std::string parse_and_dump(const Case& c) {
   Arena strings;
   Dom dom(strings);
+  std::string context = c.context.value_or("");
+  std::transform(context.begin(), context.end(), context.begin(), [](char x) { return ascii_lower(x); });
   const ParsedHtml parsed =
-      c.context ? parse_html_fragment(c.data, fragment_context(*c.context), dom) : parse_html(c.data, dom);
+      c.context ? parse_html_fragment(c.data, fragment_context(context), dom) : parse_html(c.data, dom);
   return dump_children(dom, parsed.root);
 }
 
