@@ -1,6 +1,7 @@
 #include "web/html/dom.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrell_downloader::web::html {
 
@@ -89,6 +90,33 @@ void Dom::move_children(DomIndex from, DomIndex to) {
     const DomIndex child = nodes_[from].first_child;
     detach(child);
     insert(to, child, no_dom_node);
+  }
+}
+
+void Dom::remove_children(DomIndex parent) {
+  while (nodes_[parent].first_child != no_dom_node) detach(nodes_[parent].first_child);
+}
+
+void Dom::copy_children(DomIndex from, DomIndex to) {
+  // Pairs of (original parent, its copy) still to fill: no recursion on deep markup.
+  std::vector<std::pair<DomIndex, DomIndex>> pending{{from, to}};
+  while (!pending.empty()) {
+    const auto [original, copy] = pending.back();
+    pending.pop_back();
+    for (DomIndex child = nodes_[original].first_child; child != no_dom_node; child = nodes_[child].next_sibling) {
+      DomIndex child_copy = no_dom_node;
+      switch (nodes_[child].kind) {
+        case DomKind::Element:
+          child_copy = clone_element(child);
+          pending.emplace_back(child, child_copy);
+          break;
+        // Copies first: creating a node may move the texts.
+        case DomKind::Text: child_copy = create_text(std::string(texts_[nodes_[child].text])); break;
+        case DomKind::Comment: child_copy = create_comment(std::string(texts_[nodes_[child].text])); break;
+        default: continue;
+      }
+      insert(copy, child_copy, no_dom_node);
+    }
   }
 }
 

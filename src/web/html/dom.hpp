@@ -69,6 +69,9 @@ class Dom {
   void insert(DomIndex parent, DomIndex child, DomIndex before);
   void detach(DomIndex child);
   void move_children(DomIndex from, DomIndex to);
+  void remove_children(DomIndex parent);
+  // Appends to `to` a copy of every node below `from`, in the same shape.
+  void copy_children(DomIndex from, DomIndex to);
   void append_text(DomIndex text_node, std::string_view text);
   // Adds the attributes the element does not have yet, as a repeated <html> or <body> does.
   void add_missing_attributes(DomIndex element, std::span<const TokenAttribute> attributes);

@@ -9,6 +9,7 @@
 #include "logging/panic.hpp"
 #include "web/ascii.hpp"
 #include "web/html/quirks.hpp"
+#include "web/html/selected_content.hpp"
 #include "web/html/tokenizer.hpp"
 
 namespace tavrell_downloader::web::html {
@@ -141,8 +142,10 @@ class TreeBuilder {
         }
       }
       dispatch(token);
-      if (token.kind == TokenKind::EndOfFile) return;
+      if (token.kind == TokenKind::EndOfFile) break;
     }
+    // Parsing stops by popping every open element, which closes open options too.
+    while (!open_.empty()) pop_open();
   }
 
   void dispatch(const Token& token) {
@@ -283,8 +286,10 @@ class TreeBuilder {
   }
 
   void pop_open() {
-    mark_open(open_.back(), false);
+    const DomIndex popped = open_.back();
+    mark_open(popped, false);
     open_.pop_back();
+    if (is_html(popped, Tag::Option)) select_contents_.option_closed(popped);
   }
 
   void mark_open(DomIndex element, bool open) {
@@ -303,6 +308,7 @@ class TreeBuilder {
   void remove_from_stack(DomIndex element) {
     open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(position_in_stack(element)));
     mark_open(element, false);
+    if (is_html(element, Tag::Option)) select_contents_.option_closed(element);
   }
 
   bool stack_has(Tag tag) const {
@@ -467,6 +473,7 @@ class TreeBuilder {
     const Place place = insertion_place();
     dom_.insert(place.parent, element, place.before);
     push_open(element);
+    select_contents_.element_inserted(element);
     return element;
   }
 
@@ -1818,6 +1825,7 @@ class TreeBuilder {
   }
 
   Dom& dom_;
+  SelectedContent select_contents_{dom_};
   Tokenizer tokenizer_;
   DomIndex document_ = no_dom_node;
   DomIndex context_ = no_dom_node;
