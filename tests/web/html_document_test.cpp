@@ -111,28 +111,39 @@ TEST(HtmlDocument, DeepNestingIsAttachedAtTheDepthLimitAndWalkedWithoutRecursion
 }
 
 // Leftovers a page template leaves after each row (misnested or never closed) are repaired
-// the way a browser repairs them; every row after them is still read, however many there are.
+// the way a browser repairs them: however many rows there are, none is lost. Where the
+// leftovers nest every following row deeper, rows past the depth limit lose their nesting
+// (as in a browser) but not their content.
 TEST(HtmlDocument, MarkupLeftAfterEachRowLosesNoRow) {
   struct Case {
     std::string name;
     std::string leftover;
+    bool nests_deeper;
   };
   const Case cases[] = {
-      {"misnested bold and paragraph", "<b><p>note</b></p>"},
-      {"unclosed italic and font", "<i><font color=red>note"},
-      {"unclosed link, bold and italic", "<a href=#><b><i>note"},
-      {"unclosed division", "<div class=wrap>"},
-      {"unclosed table cell", "<table><tr><td>note"},
-      {"stray end tags", "</span></div></td></b>"},
+      {"misnested bold and paragraph", "<b><p>note</b></p>", false},
+      {"italic and font left open in a paragraph", "<p><i><font color=red>note</p>", false},
+      {"link, bold and italic left open in a cell", "<table><tr><td><a href=#><b><i>note</table>", false},
+      {"stray end tags", "</span></div></td></b></p>", false},
+      {"unclosed italic and font", "<i><font color=red>note", true},
+      {"unclosed link, bold and italic", "<a href=#><b><i>note", true},
+      {"unclosed division", "<div class=wrap>note", true},
+      {"unclosed table cell", "<table><tr><td>note", true},
   };
   const int rows = 2'000;
+  const std::string last = std::to_string(rows - 1);
   for (const Case& c : cases) {
     std::string html = "<!DOCTYPE html><main>";
-    for (int i = 0; i < rows; ++i) html += "<div class=row id=r" + std::to_string(i) + "><span>" + std::to_string(i) + "</span></div>" + c.leftover;
+    for (int i = 0; i < rows; ++i) {
+      html += "<div class=row id=r" + std::to_string(i) + "><span>" + std::to_string(i) + "</span></div>" + c.leftover;
+    }
     const Document document = Document::parse(html);
-    const auto found = select_all(document, *Selector::compile(".row"));
-    ASSERT_EQ(found.size(), static_cast<std::size_t>(rows)) << c.name;
-    EXPECT_EQ(concatenated_text(first(document, "#r" + std::to_string(rows - 1))), std::to_string(rows - 1)) << c.name;
+    ASSERT_EQ(select_all(document, *Selector::compile(".row")).size(), static_cast<std::size_t>(rows)) << c.name;
+    if (c.nests_deeper) {
+      EXPECT_NE(concatenated_text(document.root()).find(last + "note"), std::string::npos) << c.name;
+    } else {
+      EXPECT_EQ(concatenated_text(first(document, "#r" + last)), last) << c.name;
+    }
   }
 }
 
