@@ -1,5 +1,6 @@
 #include "web/html/document.hpp"
 
+#include "text/utf8.hpp"
 #include "web/html/dom.hpp"
 #include "web/html/flatten.hpp"
 #include "web/html/tree_builder.hpp"
@@ -47,12 +48,15 @@ std::vector<std::string_view> Element::text_nodes() const {
 }
 
 Document Document::parse(std::string_view html) {
+  // The parser reads UTF-8. Bytes that are not (which a decoded body never holds) read as
+  // U+FFFD, as a browser's decoder would have left them.
+  if (!text::is_valid_utf8(html)) return parse(text::to_valid_utf8(html));
   auto tree = std::make_unique<Tree>();
   // Pages have about one node per 20 to 40 bytes of markup; this saves most regrowth.
   tree->nodes.reserve(html.size() / 24);
   // Names and attribute values go straight into the page's own arena, so the finished
   // tree points at them instead of copying them a second time.
-  Dom dom(tree->texts);
+  Dom dom(tree->texts, html.size());
   const ParsedHtml parsed = parse_html(html, dom);
   tree->quirks_mode = parsed.quirks_mode;
   flatten(dom, root_element(dom, parsed.root), *tree);

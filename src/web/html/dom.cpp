@@ -5,7 +5,10 @@
 
 namespace tavrell_downloader::web::html {
 
-Dom::Dom(Arena& strings) : strings_(strings) {}
+Dom::Dom(Arena& strings, std::size_t expected_bytes) : strings_(strings) {
+  // Pages have about one node per 20 to 40 bytes of markup; this saves most regrowth.
+  nodes_.reserve(expected_bytes / 24);
+}
 
 DomIndex Dom::add(DomNode node) {
   nodes_.push_back(node);

@@ -54,7 +54,8 @@ struct DomDoctype {
 // attribute values go into the arena given, which may be the finished page's own.
 class Dom {
  public:
-  explicit Dom(Arena& strings);
+  // `expected_bytes`: the length of the page, to size the node storage for it.
+  Dom(Arena& strings, std::size_t expected_bytes = 0);
 
   DomIndex create_document();
   DomIndex create_fragment();

@@ -1,6 +1,7 @@
 #include "web/html/tree_builder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -295,7 +296,14 @@ class TreeBuilder {
   void mark_open(DomIndex element, bool open) {
     if (element >= on_stack_.size()) on_stack_.resize(std::max<std::size_t>(element + 1, on_stack_.size() * 2));
     on_stack_[element] = open;
+    if (dom_[element].name_space == Namespace::Html) {
+      open_html_tags_[static_cast<std::size_t>(dom_[element].tag)] += open ? 1 : -1;
+    }
   }
+
+  // Most scope questions are about elements not open at all; counting the open elements
+  // by tag answers those without walking the stack.
+  bool has_open(Tag tag) const { return open_html_tags_[static_cast<std::size_t>(tag)] > 0; }
 
   bool is_open(DomIndex element) const { return element < on_stack_.size() && on_stack_[element]; }
 
@@ -311,9 +319,6 @@ class TreeBuilder {
     if (is_html(element, Tag::Option)) select_contents_.option_closed(element);
   }
 
-  bool stack_has(Tag tag) const {
-    return std::any_of(open_.begin(), open_.end(), [&](DomIndex node) { return is_html(node, tag); });
-  }
 
   void pop_until(Tag tag) {
     while (!open_.empty()) {
@@ -369,6 +374,7 @@ class TreeBuilder {
   }
 
   bool in_scope(Tag tag, Scope scope = Scope::Default) const {
+    if (!has_open(tag)) return false;
     return in_scope_where([&](DomIndex node) { return is_html(node, tag); }, scope);
   }
 
@@ -377,6 +383,10 @@ class TreeBuilder {
   }
 
   bool heading_in_scope() const {
+    if (!has_open(Tag::H1) && !has_open(Tag::H2) && !has_open(Tag::H3) && !has_open(Tag::H4) && !has_open(Tag::H5) &&
+        !has_open(Tag::H6)) {
+      return false;
+    }
     return in_scope_where(
         [&](DomIndex node) { return is_html_one_of(node, {Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6}); },
         Scope::Default);
@@ -856,7 +866,7 @@ class TreeBuilder {
   }
 
   void end_template() {
-    if (!stack_has(Tag::Template)) return;
+    if (!has_open(Tag::Template)) return;
     generate_all_implied_end_tags_thoroughly();
     pop_until(Tag::Template);
     clear_formatting_to_last_marker();
@@ -977,7 +987,7 @@ class TreeBuilder {
     const Tag tag = tag_from_name(token.name);
     switch (tag) {
       case Tag::Html:
-        if (!stack_has(Tag::Template)) dom_.add_missing_attributes(open_.front(), token.attributes);
+        if (!has_open(Tag::Template)) dom_.add_missing_attributes(open_.front(), token.attributes);
         return;
       case Tag::Base:
       case Tag::Basefont:
@@ -990,7 +1000,7 @@ class TreeBuilder {
       case Tag::Template:
       case Tag::Title: return in_head(token);
       case Tag::Body:
-        if (open_.size() < 2 || !is_html(open_[1], Tag::Body) || stack_has(Tag::Template)) return;
+        if (open_.size() < 2 || !is_html(open_[1], Tag::Body) || has_open(Tag::Template)) return;
         frameset_ok_ = false;
         dom_.add_missing_attributes(open_[1], token.attributes);
         return;
@@ -1197,7 +1207,7 @@ class TreeBuilder {
   }
 
   void in_body_form(const Token& token) {
-    const bool in_template = stack_has(Tag::Template);
+    const bool in_template = has_open(Tag::Template);
     if (form_ != no_dom_node && !in_template) return;
     close_p_in_button_scope();
     const DomIndex form = insert_element(token);
@@ -1356,7 +1366,7 @@ class TreeBuilder {
   }
 
   void in_body_end_form() {
-    if (stack_has(Tag::Template)) {
+    if (has_open(Tag::Template)) {
       if (!in_scope(Tag::Form)) return;
       generate_implied_end_tags();
       pop_until(Tag::Form);
@@ -1456,7 +1466,7 @@ class TreeBuilder {
         return insert_void_element(token);
       }
       case Tag::Form:
-        if (stack_has(Tag::Template) || form_ != no_dom_node) return;
+        if (has_open(Tag::Template) || form_ != no_dom_node) return;
         form_ = insert_element(token);
         pop_open();
         return;
@@ -1655,7 +1665,7 @@ class TreeBuilder {
         if (token.name == "template") return in_head(token);
         return;
       case TokenKind::EndOfFile:
-        if (!stack_has(Tag::Template)) return;
+        if (!has_open(Tag::Template)) return;
         pop_until(Tag::Template);
         clear_formatting_to_last_marker();
         template_modes_.pop_back();
@@ -1833,6 +1843,7 @@ class TreeBuilder {
   DomIndex form_ = no_dom_node;
   std::vector<DomIndex> open_;
   std::vector<bool> on_stack_;
+  std::array<int, 256> open_html_tags_{};
   std::vector<DomIndex> formatting_;
   std::vector<Mode> template_modes_;
   Mode mode_ = Mode::Initial;
