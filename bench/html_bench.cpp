@@ -356,7 +356,7 @@ std::string hostile_page(std::int64_t kind, std::int64_t units) {
     case 0: return repeated("<div>", units);
     case 1: return repeated("<b><p>x</b></p>", units);
     case 2: return repeated("<a><b><i>", units);
-    case 3: return "<table>" + repeated("<td>x", units);
+    case 3: return "<table><tr>" + repeated("x<td>", units);
     case 4: return "<p title=\"" + std::string(static_cast<std::size_t>(units) * 10, 'a') + "\">";
     default: return "<!--" + std::string(static_cast<std::size_t>(units) * 10, 'a') + "-->";
   }
@@ -370,7 +370,7 @@ void BM_ParseHostilePage(benchmark::State& state) {
 }
 
 // Kinds: 0 nested divs, 1 misnested bold and paragraph, 2 unclosed formatting elements,
-// 3 table cells with foster-parented text, 4 one long attribute value, 5 one long comment.
+// 3 table cells with text foster-parented out of the row, 4 one long attribute value, 5 one long comment.
 BENCHMARK(BM_ParseHostilePage)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1'000, 10'000, 100'000}})
     ->ArgNames({"kind", "units"})

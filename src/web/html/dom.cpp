@@ -15,11 +15,6 @@ DomIndex Dom::add(DomNode node) {
   return static_cast<DomIndex>(nodes_.size() - 1);
 }
 
-// Known tag names are static strings already; only unknown ones need a copy.
-std::string_view Dom::copy_name(std::string_view name) {
-  const Tag tag = tag_from_name(name);
-  return tag == Tag::Other ? strings_.copy(name) : tag_name(tag);
-}
 
 DomIndex Dom::create_document() { return add({.kind = DomKind::Document}); }
 
@@ -33,7 +28,9 @@ DomIndex Dom::create_doctype(const DomDoctype& doctype) {
 
 DomIndex Dom::create_element(Namespace name_space, std::string_view name,
                              std::span<const TokenAttribute> attributes) {
-  DomNode node{.name_space = name_space, .tag = tag_from_name(name), .name = copy_name(name)};
+  const Tag tag = tag_from_name(name);
+  // Known tag names are static strings already; only unknown ones need a copy.
+  DomNode node{.name_space = name_space, .tag = tag, .name = tag == Tag::Other ? strings_.copy(name) : tag_name(tag)};
   node.first_attribute = static_cast<std::uint32_t>(attributes_.size());
   node.attribute_count = static_cast<std::uint32_t>(attributes.size());
   for (const TokenAttribute& attribute : attributes) {

@@ -86,7 +86,6 @@ class Dom {
 
  private:
   DomIndex add(DomNode node);
-  std::string_view copy_name(std::string_view name);
 
   Arena& strings_;
   std::vector<DomNode> nodes_;
