@@ -81,6 +81,9 @@ TEST(HtmlDocument, AnyBytesParse) {
       "<svg><foreignObject><math><mi><table><td>",
       repeat("<table><tr><td>", 300),
       repeat("<b><div></b>", 300),
+      // The chosen option's content is copied into a selectedcontent that sits inside it.
+      "<select><option><templa<select><bute></templatton><selectedcontent></buttonte></selec><optiont>>X",
+      "<select><button><selectedcontent><option>X</option></selectedcontent></button></select>",
   };
   for (const std::string& input : inputs) {
     const Document document = Document::parse(input);

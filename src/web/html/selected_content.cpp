@@ -13,6 +13,13 @@ DomIndex SelectedContent::enclosing_select(DomIndex node) const {
   return no_dom_node;
 }
 
+bool SelectedContent::is_inclusive_ancestor(DomIndex ancestor, DomIndex node) const {
+  for (; node != no_dom_node; node = dom_[node].parent) {
+    if (node == ancestor) return true;
+  }
+  return false;
+}
+
 void SelectedContent::element_inserted(DomIndex element) {
   const DomNode& node = dom_[element];
   if (node.name_space != Namespace::Html) return;
@@ -44,6 +51,10 @@ void SelectedContent::option_closed(DomIndex option) {
   const bool multiple = std::any_of(attributes.begin(), attributes.end(),
                                     [](const DomAttribute& attribute) { return attribute.name == "multiple"; });
   if (chosen != option || multiple) return;
+  // Markup can put one inside the other; copying then would feed on its own output.
+  if (is_inclusive_ancestor(option, known.selected_content) || is_inclusive_ancestor(known.selected_content, option)) {
+    return;
+  }
   dom_.remove_children(known.selected_content);
   dom_.copy_children(option, known.selected_content);
 }

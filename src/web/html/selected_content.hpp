@@ -25,6 +25,7 @@ class SelectedContent {
   };
 
   DomIndex enclosing_select(DomIndex node) const;
+  bool is_inclusive_ancestor(DomIndex ancestor, DomIndex node) const;
 
   Dom& dom_;
   std::unordered_map<DomIndex, Select> selects_;

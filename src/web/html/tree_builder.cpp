@@ -556,14 +556,22 @@ class TreeBuilder {
   void push_formatting_element(DomIndex element) {
     // Noah's Ark: at most three equal elements since the last marker.
     int equal = 0;
-    std::optional<std::size_t> earliest;
+    std::optional<std::size_t> earliest_equal;
+    std::size_t since_marker = formatting_.size();
     for (std::size_t i = formatting_.size(); i-- > 0 && formatting_[i] != marker;) {
+      since_marker = i;
       if (same_name_and_attributes(formatting_[i], element)) {
         ++equal;
-        earliest = i;
+        earliest_equal = i;
       }
     }
-    if (equal >= 3) formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(*earliest));
+    if (equal >= 3) {
+      formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(*earliest_equal));
+    } else if (formatting_.size() - since_marker >= max_element_depth) {
+      // No more can be open at once than elements can nest; forgetting the oldest keeps this
+      // scan, and every later one, short on a page of endless distinct formatting elements.
+      formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(since_marker));
+    }
     formatting_.push_back(element);
   }
 
