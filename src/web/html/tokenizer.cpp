@@ -169,10 +169,14 @@ bool Tokenizer::next_characters_are(std::string_view text, bool ignore_case) con
 void Tokenizer::start_tag(TokenKind kind) {
   token_.kind = kind;
   token_.name.clear();
-  token_.attributes.clear();
+  // The last tag's attributes keep their strings' capacity for the next ones.
+  while (!token_.attributes.empty()) {
+    spare_attributes_.push_back(std::move(token_.attributes.back()));
+    token_.attributes.pop_back();
+  }
   token_.self_closing = false;
   attribute_open_ = false;
-  attribute_names_.clear();
+  if (!attribute_names_.empty()) attribute_names_.clear();
 }
 
 void Tokenizer::start_comment(std::string_view data) {
@@ -193,7 +197,14 @@ void Tokenizer::start_doctype() {
 
 void Tokenizer::start_attribute() {
   finish_attribute();
-  token_.attributes.emplace_back();
+  if (spare_attributes_.empty()) {
+    token_.attributes.emplace_back();
+  } else {
+    TokenAttribute& attribute = token_.attributes.emplace_back(std::move(spare_attributes_.back()));
+    spare_attributes_.pop_back();
+    attribute.name.clear();
+    attribute.value.clear();
+  }
   attribute_open_ = true;
 }
 
@@ -202,7 +213,10 @@ void Tokenizer::start_attribute() {
 void Tokenizer::finish_attribute() {
   if (!attribute_open_) return;
   attribute_open_ = false;
-  if (is_duplicate_attribute_name(token_.attributes.size() - 1)) token_.attributes.pop_back();
+  if (is_duplicate_attribute_name(token_.attributes.size() - 1)) {
+    spare_attributes_.push_back(std::move(token_.attributes.back()));
+    token_.attributes.pop_back();
+  }
 }
 
 bool Tokenizer::is_duplicate_attribute_name(std::size_t index) {
