@@ -891,10 +891,9 @@ void Tokenizer::comment_less_than_sign_bang_dash_state() {
 }
 
 void Tokenizer::comment_less_than_sign_bang_dash_dash_state() {
-  // "<!--" nested in a comment is a parse error whatever follows; the comment end state
-  // handles both cases the same way.
-  consume();
-  reconsume_in(State::CommentEnd);
+  // Whatever follows "<!--" nested in a comment (only a parse error tells them apart), the
+  // comment end state reads it next.
+  state_ = State::CommentEnd;
 }
 
 void Tokenizer::comment_end_dash_state() {
