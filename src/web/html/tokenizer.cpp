@@ -1,62 +1,14 @@
 #include "web/html/tokenizer.hpp"
 
 #include <algorithm>
-#include <array>
 
-#include "text/utf8.hpp"
-#include "web/html/named_references.hpp"
+#include "web/html/tokenizer_characters.hpp"
 
 namespace tavrell_downloader::web::html {
+
+using namespace tokenizer_characters;
+
 namespace {
-
-constexpr int end_of_input = -1;
-constexpr std::string_view replacement_character = "\uFFFD";
-
-// Classes of the bytes at which a run of ordinary characters ends, so that each state can
-// skip a run with one tight loop and look at the interesting byte afterwards.
-enum CharacterClass : std::uint16_t {
-  Null = 1 << 0,
-  Whitespace = 1 << 1,  // tab, line feed, form feed, space (carriage returns are gone by now)
-  LessThan = 1 << 2,
-  GreaterThan = 1 << 3,
-  Ampersand = 1 << 4,
-  Solidus = 1 << 5,
-  DoubleQuote = 1 << 6,
-  SingleQuote = 1 << 7,
-  Dash = 1 << 8,
-  Equals = 1 << 9,
-  RightBracket = 1 << 10,
-};
-
-constexpr std::array<std::uint16_t, 256> character_classes = [] {
-  std::array<std::uint16_t, 256> classes{};
-  classes[0] = Null;
-  for (const unsigned char c : {'\t', '\n', '\f', ' '}) classes[c] = Whitespace;
-  classes['<'] = LessThan;
-  classes['>'] = GreaterThan;
-  classes['&'] = Ampersand;
-  classes['/'] = Solidus;
-  classes['"'] = DoubleQuote;
-  classes['\''] = SingleQuote;
-  classes['-'] = Dash;
-  classes['='] = Equals;
-  classes[']'] = RightBracket;
-  return classes;
-}();
-
-constexpr bool is_whitespace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
-constexpr bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
-constexpr bool is_lower(int c) { return c >= 'a' && c <= 'z'; }
-constexpr bool is_alpha(int c) { return is_upper(c) || is_lower(c); }
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
-constexpr bool is_alphanumeric(int c) { return is_alpha(c) || is_digit(c); }
-constexpr bool is_hex_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-constexpr char to_lower(int c) { return static_cast<char>(is_upper(c) ? c + ('a' - 'A') : c); }
-
-constexpr int hex_value(int c) {
-  if (is_digit(c)) return c - '0';
-  return (c | 0x20) - 'a' + 10;
-}
 
 void append_lower_case(std::string& to, std::string_view from) {
   const std::size_t start = to.size();
@@ -68,20 +20,6 @@ void append_lower_case(std::string& to, std::string_view from) {
 bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower_case) {
   return std::equal(text.begin(), text.end(), lower_case.begin(), lower_case.end(),
                     [](char a, char b) { return to_lower(static_cast<unsigned char>(a)) == b; });
-}
-
-// What a numeric character reference stands for: the code points a browser would never
-// show (NUL, surrogates, beyond Unicode) become U+FFFD, and the C1 controls that old
-// Windows pages meant as windows-1252 characters become those characters.
-char32_t numeric_reference_value(std::uint32_t code) {
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return U'\uFFFD';
-  static constexpr std::array<char32_t, 32> windows_1252 = {
-      U'\u20AC', 0x81,      U'\u201A', U'\u0192', U'\u201E', U'\u2026', U'\u2020', U'\u2021',
-      U'\u02C6', U'\u2030', U'\u0160', U'\u2039', U'\u0152', 0x8D,      U'\u017D', 0x8F,
-      0x90,      U'\u2018', U'\u2019', U'\u201C', U'\u201D', U'\u2022', U'\u2013', U'\u2014',
-      U'\u02DC', U'\u2122', U'\u0161', U'\u203A', U'\u0153', 0x9D,      U'\u017E', U'\u0178'};
-  if (code >= 0x80 && code <= 0x9F) return windows_1252[code - 0x80];
-  return code;
 }
 
 }  // namespace
@@ -169,10 +107,14 @@ bool Tokenizer::next_characters_are(std::string_view text, bool ignore_case) con
 void Tokenizer::start_tag(TokenKind kind) {
   token_.kind = kind;
   token_.name.clear();
-  token_.attributes.clear();
+  // The last tag's attributes keep their strings' capacity for the next ones.
+  while (!token_.attributes.empty()) {
+    spare_attributes_.push_back(std::move(token_.attributes.back()));
+    token_.attributes.pop_back();
+  }
   token_.self_closing = false;
   attribute_open_ = false;
-  attribute_names_.clear();
+  if (!attribute_names_.empty()) attribute_names_.clear();
 }
 
 void Tokenizer::start_comment(std::string_view data) {
@@ -193,7 +135,14 @@ void Tokenizer::start_doctype() {
 
 void Tokenizer::start_attribute() {
   finish_attribute();
-  token_.attributes.emplace_back();
+  if (spare_attributes_.empty()) {
+    token_.attributes.emplace_back();
+  } else {
+    TokenAttribute& attribute = token_.attributes.emplace_back(std::move(spare_attributes_.back()));
+    spare_attributes_.pop_back();
+    attribute.name.clear();
+    attribute.value.clear();
+  }
   attribute_open_ = true;
 }
 
@@ -202,7 +151,10 @@ void Tokenizer::start_attribute() {
 void Tokenizer::finish_attribute() {
   if (!attribute_open_) return;
   attribute_open_ = false;
-  if (is_duplicate_attribute_name(token_.attributes.size() - 1)) token_.attributes.pop_back();
+  if (is_duplicate_attribute_name(token_.attributes.size() - 1)) {
+    spare_attributes_.push_back(std::move(token_.attributes.back()));
+    token_.attributes.pop_back();
+  }
 }
 
 bool Tokenizer::is_duplicate_attribute_name(std::size_t index) {
@@ -766,500 +718,6 @@ void Tokenizer::self_closing_start_tag_state() {
   } else {
     reconsume_in(State::BeforeAttributeName);
   }
-}
-
-// --- Comments -----------------------------------------------------------------------------
-
-void Tokenizer::bogus_comment_state() {
-  token_.data.append(consume_run(GreaterThan | Null));
-  const int c = consume();
-  if (c == '>') {
-    emit_token_in_data_state();
-  } else if (c == end_of_input) {
-    emit_token_then_end_of_file();
-  } else if (c == 0) {
-    token_.data.append(replacement_character);
-  } else {
-    token_.data.push_back(static_cast<char>(c));
-  }
-}
-
-void Tokenizer::markup_declaration_open_state() {
-  if (next_characters_are("--", false)) {
-    position_ += 2;
-    start_comment("");
-    state_ = State::CommentStart;
-  } else if (next_characters_are("doctype", true)) {
-    position_ += 7;
-    state_ = State::Doctype;
-  } else if (next_characters_are("[CDATA[", false)) {
-    position_ += 7;
-    if (in_foreign_content_) {
-      state_ = State::CdataSection;
-    } else {
-      start_comment("[CDATA[");
-      state_ = State::BogusComment;
-    }
-  } else {
-    start_comment("");
-    state_ = State::BogusComment;
-  }
-}
-
-void Tokenizer::comment_start_state() {
-  const int c = consume();
-  if (c == '-') {
-    state_ = State::CommentStartDash;
-  } else if (c == '>') {
-    emit_token_in_data_state();
-  } else {
-    reconsume_in(State::Comment);
-  }
-}
-
-void Tokenizer::comment_start_dash_state() {
-  const int c = consume();
-  if (c == '-') {
-    state_ = State::CommentEnd;
-  } else if (c == '>') {
-    emit_token_in_data_state();
-  } else if (c == end_of_input) {
-    emit_token_then_end_of_file();
-  } else {
-    token_.data.push_back('-');
-    reconsume_in(State::Comment);
-  }
-}
-
-void Tokenizer::comment_state() {
-  token_.data.append(consume_run(LessThan | Dash | Null));
-  const int c = consume();
-  if (c == '<') {
-    token_.data.push_back('<');
-    state_ = State::CommentLessThanSign;
-  } else if (c == '-') {
-    state_ = State::CommentEndDash;
-  } else if (c == 0) {
-    token_.data.append(replacement_character);
-  } else if (c == end_of_input) {
-    emit_token_then_end_of_file();
-  } else {
-    token_.data.push_back(static_cast<char>(c));
-  }
-}
-
-void Tokenizer::comment_less_than_sign_state() {
-  const int c = consume();
-  if (c == '!') {
-    token_.data.push_back('!');
-    state_ = State::CommentLessThanSignBang;
-  } else if (c == '<') {
-    token_.data.push_back('<');
-  } else {
-    reconsume_in(State::Comment);
-  }
-}
-
-void Tokenizer::comment_less_than_sign_bang_state() {
-  if (consume() == '-') {
-    state_ = State::CommentLessThanSignBangDash;
-  } else {
-    reconsume_in(State::Comment);
-  }
-}
-
-void Tokenizer::comment_less_than_sign_bang_dash_state() {
-  if (consume() == '-') {
-    state_ = State::CommentLessThanSignBangDashDash;
-  } else {
-    reconsume_in(State::CommentEndDash);
-  }
-}
-
-void Tokenizer::comment_less_than_sign_bang_dash_dash_state() {
-  // "<!--" nested in a comment is a parse error whatever follows; the comment end state
-  // handles both cases the same way.
-  consume();
-  reconsume_in(State::CommentEnd);
-}
-
-void Tokenizer::comment_end_dash_state() {
-  const int c = consume();
-  if (c == '-') {
-    state_ = State::CommentEnd;
-  } else if (c == end_of_input) {
-    emit_token_then_end_of_file();
-  } else {
-    token_.data.push_back('-');
-    reconsume_in(State::Comment);
-  }
-}
-
-void Tokenizer::comment_end_state() {
-  const int c = consume();
-  if (c == '>') {
-    emit_token_in_data_state();
-  } else if (c == '!') {
-    state_ = State::CommentEndBang;
-  } else if (c == '-') {
-    token_.data.push_back('-');
-  } else if (c == end_of_input) {
-    emit_token_then_end_of_file();
-  } else {
-    token_.data.append("--");
-    reconsume_in(State::Comment);
-  }
-}
-
-void Tokenizer::comment_end_bang_state() {
-  const int c = consume();
-  if (c == '-') {
-    token_.data.append("--!");
-    state_ = State::CommentEndDash;
-  } else if (c == '>') {
-    emit_token_in_data_state();
-  } else if (c == end_of_input) {
-    emit_token_then_end_of_file();
-  } else {
-    token_.data.append("--!");
-    reconsume_in(State::Comment);
-  }
-}
-
-// --- DOCTYPE ------------------------------------------------------------------------------
-
-void Tokenizer::doctype_state() {
-  const int c = consume();
-  if (is_whitespace(c)) {
-    state_ = State::BeforeDoctypeName;
-  } else if (c == end_of_input) {
-    start_doctype();
-    token_.force_quirks = true;
-    emit_token_then_end_of_file();
-  } else {
-    reconsume_in(State::BeforeDoctypeName);
-  }
-}
-
-void Tokenizer::before_doctype_name_state() {
-  const int c = consume();
-  if (is_whitespace(c)) return;
-  start_doctype();
-  if (c == '>') {
-    token_.force_quirks = true;
-    emit_token_in_data_state();
-  } else if (c == end_of_input) {
-    token_.force_quirks = true;
-    emit_token_then_end_of_file();
-  } else {
-    token_.has_name = true;
-    if (c == 0) {
-      token_.name.append(replacement_character);
-    } else {
-      token_.name.push_back(to_lower(c));
-    }
-    state_ = State::DoctypeName;
-  }
-}
-
-void Tokenizer::doctype_name_state() {
-  const int c = consume();
-  if (is_whitespace(c)) {
-    state_ = State::AfterDoctypeName;
-  } else if (c == '>') {
-    emit_token_in_data_state();
-  } else if (c == 0) {
-    token_.name.append(replacement_character);
-  } else if (c == end_of_input) {
-    token_.force_quirks = true;
-    emit_token_then_end_of_file();
-  } else {
-    token_.name.push_back(to_lower(c));
-  }
-}
-
-void Tokenizer::after_doctype_name_state() {
-  const int c = consume();
-  if (is_whitespace(c)) return;
-  if (c == '>') {
-    emit_token_in_data_state();
-  } else if (c == end_of_input) {
-    token_.force_quirks = true;
-    emit_token_then_end_of_file();
-  } else {
-    --position_;  // the keywords are matched from the current character on
-    if (next_characters_are("public", true)) {
-      position_ += 6;
-      state_ = State::AfterDoctypePublicKeyword;
-    } else if (next_characters_are("system", true)) {
-      position_ += 6;
-      state_ = State::AfterDoctypeSystemKeyword;
-    } else {
-      token_.force_quirks = true;
-      state_ = State::BogusDoctype;
-    }
-  }
-}
-
-Tokenizer::State Tokenizer::doctype_identifier_state_for(bool is_public, int quote) {
-  if (is_public) {
-    return quote == '"' ? State::DoctypePublicIdentifierDoubleQuoted : State::DoctypePublicIdentifierSingleQuoted;
-  }
-  return quote == '"' ? State::DoctypeSystemIdentifierDoubleQuoted : State::DoctypeSystemIdentifierSingleQuoted;
-}
-
-// The after DOCTYPE public keyword and after DOCTYPE system keyword states.
-void Tokenizer::after_doctype_keyword_state(bool is_public) {
-  const int c = consume();
-  if (is_whitespace(c)) {
-    state_ = is_public ? State::BeforeDoctypePublicIdentifier : State::BeforeDoctypeSystemIdentifier;
-  } else {
-    reconsume_in(is_public ? State::BeforeDoctypePublicIdentifier : State::BeforeDoctypeSystemIdentifier);
-  }
-}
-
-// The before DOCTYPE public identifier and before DOCTYPE system identifier states.
-void Tokenizer::before_doctype_identifier_state(bool is_public) {
-  const int c = consume();
-  if (is_whitespace(c)) return;
-  if (c == '"' || c == '\'') {
-    (is_public ? token_.has_public_identifier : token_.has_system_identifier) = true;
-    (is_public ? token_.public_identifier : token_.system_identifier).clear();
-    state_ = doctype_identifier_state_for(is_public, c);
-  } else if (c == '>') {
-    token_.force_quirks = true;
-    emit_token_in_data_state();
-  } else if (c == end_of_input) {
-    token_.force_quirks = true;
-    emit_token_then_end_of_file();
-  } else {
-    token_.force_quirks = true;
-    reconsume_in(State::BogusDoctype);
-  }
-}
-
-// The DOCTYPE public identifier and DOCTYPE system identifier states, double- and
-// single-quoted.
-void Tokenizer::doctype_identifier_state(bool is_public, char quote) {
-  std::string& identifier = is_public ? token_.public_identifier : token_.system_identifier;
-  const int c = consume();
-  if (c == quote) {
-    state_ = is_public ? State::AfterDoctypePublicIdentifier : State::AfterDoctypeSystemIdentifier;
-  } else if (c == 0) {
-    identifier.append(replacement_character);
-  } else if (c == '>') {
-    token_.force_quirks = true;
-    emit_token_in_data_state();
-  } else if (c == end_of_input) {
-    token_.force_quirks = true;
-    emit_token_then_end_of_file();
-  } else {
-    identifier.push_back(static_cast<char>(c));
-  }
-}
-
-void Tokenizer::after_doctype_public_identifier_state() {
-  const int c = consume();
-  if (is_whitespace(c)) {
-    state_ = State::BetweenDoctypePublicAndSystemIdentifiers;
-  } else {
-    // Without the whitespace the same characters mean the same; only the parse error differs.
-    reconsume_in(State::BetweenDoctypePublicAndSystemIdentifiers);
-  }
-}
-
-void Tokenizer::between_doctype_public_and_system_identifiers_state() {
-  const int c = consume();
-  if (is_whitespace(c)) return;
-  if (c == '>') {
-    emit_token_in_data_state();
-  } else if (c == '"' || c == '\'') {
-    token_.has_system_identifier = true;
-    token_.system_identifier.clear();
-    state_ = doctype_identifier_state_for(false, c);
-  } else if (c == end_of_input) {
-    token_.force_quirks = true;
-    emit_token_then_end_of_file();
-  } else {
-    token_.force_quirks = true;
-    reconsume_in(State::BogusDoctype);
-  }
-}
-
-void Tokenizer::after_doctype_system_identifier_state() {
-  const int c = consume();
-  if (is_whitespace(c)) return;
-  if (c == '>') {
-    emit_token_in_data_state();
-  } else if (c == end_of_input) {
-    token_.force_quirks = true;
-    emit_token_then_end_of_file();
-  } else {
-    reconsume_in(State::BogusDoctype);  // trailing junk does not make the DOCTYPE quirky
-  }
-}
-
-void Tokenizer::bogus_doctype_state() {
-  consume_run(GreaterThan);
-  const int c = consume();
-  if (c == '>') {
-    emit_token_in_data_state();
-  } else if (c == end_of_input) {
-    emit_token_then_end_of_file();
-  }
-}
-
-// --- CDATA sections -----------------------------------------------------------------------
-
-void Tokenizer::cdata_section_state() {
-  emit_characters(consume_run(RightBracket));
-  const int c = consume();
-  if (c == ']') {
-    state_ = State::CdataSectionBracket;
-  } else if (c == end_of_input) {
-    emit_end_of_file();
-  }
-}
-
-void Tokenizer::cdata_section_bracket_state() {
-  if (consume() == ']') {
-    state_ = State::CdataSectionEnd;
-  } else {
-    emit_character(']');
-    reconsume_in(State::CdataSection);
-  }
-}
-
-void Tokenizer::cdata_section_end_state() {
-  const int c = consume();
-  if (c == ']') {
-    emit_character(']');
-  } else if (c == '>') {
-    state_ = State::Data;
-  } else {
-    emit_characters("]]");
-    reconsume_in(State::CdataSection);
-  }
-}
-
-// --- Character references -----------------------------------------------------------------
-
-void Tokenizer::character_reference_state() {
-  temporary_buffer_.assign("&");
-  const int c = consume();
-  if (is_alphanumeric(c)) {
-    reconsume_in(State::NamedCharacterReference);
-  } else if (c == '#') {
-    temporary_buffer_.push_back('#');
-    state_ = State::NumericCharacterReference;
-  } else {
-    flush_character_reference();
-    reconsume_in(return_state_);
-  }
-}
-
-void Tokenizer::named_character_reference_state() {
-  const auto match = longest_named_reference(std::string_view(input_).substr(position_));
-  if (!match) {
-    flush_character_reference();
-    state_ = State::AmbiguousAmpersand;
-    return;
-  }
-  const std::string_view name = std::string_view(input_).substr(position_, match->length);
-  position_ += match->length;
-  const int following = position_ < input_.size() ? static_cast<unsigned char>(input_[position_]) : end_of_input;
-  // In an attribute value "&copy=1" or "&notice" is most likely part of a URL's query, so
-  // a reference without its semicolon stays text there.
-  if (in_attribute_value() && name.back() != ';' && (following == '=' || is_alphanumeric(following))) {
-    temporary_buffer_.append(name);
-  } else {
-    temporary_buffer_.assign(match->replacement);
-  }
-  flush_character_reference();
-  state_ = return_state_;
-}
-
-void Tokenizer::ambiguous_ampersand_state() {
-  const int c = consume();
-  if (is_alphanumeric(c)) {
-    if (in_attribute_value()) {
-      token_.attributes.back().value.push_back(static_cast<char>(c));
-    } else {
-      emit_character(static_cast<char>(c));
-    }
-  } else {
-    reconsume_in(return_state_);
-  }
-}
-
-void Tokenizer::numeric_character_reference_state() {
-  character_reference_code_ = 0;
-  const int c = consume();
-  if (c == 'x' || c == 'X') {
-    temporary_buffer_.push_back(static_cast<char>(c));
-    state_ = State::HexadecimalCharacterReferenceStart;
-  } else {
-    reconsume_in(State::DecimalCharacterReferenceStart);
-  }
-}
-
-void Tokenizer::hexadecimal_character_reference_start_state() {
-  if (is_hex_digit(consume())) {
-    reconsume_in(State::HexadecimalCharacterReference);
-  } else {
-    flush_character_reference();
-    reconsume_in(return_state_);
-  }
-}
-
-void Tokenizer::decimal_character_reference_start_state() {
-  if (is_digit(consume())) {
-    reconsume_in(State::DecimalCharacterReference);
-  } else {
-    flush_character_reference();
-    reconsume_in(return_state_);
-  }
-}
-
-namespace {
-
-// Any value past Unicode is replaced in the end, so the digits stop counting there and a
-// thousand of them cannot overflow.
-constexpr std::uint32_t beyond_unicode = 0x110000;
-
-std::uint32_t add_digit(std::uint32_t code, std::uint32_t base, int digit) {
-  return std::min(code * base + static_cast<std::uint32_t>(digit), beyond_unicode);
-}
-
-}  // namespace
-
-void Tokenizer::hexadecimal_character_reference_state() {
-  const int c = consume();
-  if (is_hex_digit(c)) {
-    character_reference_code_ = add_digit(character_reference_code_, 16, hex_value(c));
-  } else if (c == ';') {
-    state_ = State::NumericCharacterReferenceEnd;
-  } else {
-    reconsume_in(State::NumericCharacterReferenceEnd);
-  }
-}
-
-void Tokenizer::decimal_character_reference_state() {
-  const int c = consume();
-  if (is_digit(c)) {
-    character_reference_code_ = add_digit(character_reference_code_, 10, c - '0');
-  } else if (c == ';') {
-    state_ = State::NumericCharacterReferenceEnd;
-  } else {
-    reconsume_in(State::NumericCharacterReferenceEnd);
-  }
-}
-
-void Tokenizer::numeric_character_reference_end_state() {
-  temporary_buffer_.clear();
-  text::append_utf8(temporary_buffer_, numeric_reference_value(character_reference_code_));
-  flush_character_reference();
-  state_ = return_state_;
 }
 
 }  // namespace tavrell_downloader::web::html

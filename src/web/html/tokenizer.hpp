@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "web/html/token.hpp"
 
@@ -171,6 +172,7 @@ class Tokenizer {
   bool finished_ = false;
 
   bool attribute_open_ = false;
+  std::vector<TokenAttribute> spare_attributes_;
   std::unordered_set<std::string> attribute_names_;  // only for tags with many attributes
   std::string temporary_buffer_;
   std::string last_start_tag_;
