@@ -1,8 +1,16 @@
 // Parsing, querying and reading texts of pages shaped like the portal's order overview
-// (50 rows) and order detail page, the way the portal code reads them.
+// (50 rows) and order detail page, the way the portal code reads them; the parser's
+// throughput and peak heap, and its time on hostile pages at three sizes.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstring>
+#include <new>
 #include <string>
+
+#ifdef TAVRELL_BENCH_WITH_GUMBO
+#include <gumbo.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -10,6 +18,32 @@
 #include "web/html/document.hpp"
 #include "web/html/select.hpp"
 #include "web/html/text.hpp"
+
+// Live and peak heap bytes of this program, for the parser's peak heap. Benchmarks run on
+// one thread.
+std::size_t live_heap_bytes = 0;
+std::size_t peak_heap_bytes = 0;
+
+void* counted_allocation(std::size_t size) {
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) throw std::bad_alloc();
+  live_heap_bytes += malloc_usable_size(memory);
+  peak_heap_bytes = std::max(peak_heap_bytes, live_heap_bytes);
+  return memory;
+}
+
+void counted_release(void* memory) {
+  if (memory == nullptr) return;
+  live_heap_bytes -= malloc_usable_size(memory);
+  std::free(memory);
+}
+
+void* operator new(std::size_t size) { return counted_allocation(size); }
+void* operator new[](std::size_t size) { return counted_allocation(size); }
+void operator delete(void* memory) noexcept { counted_release(memory); }
+void operator delete[](void* memory) noexcept { counted_release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { counted_release(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { counted_release(memory); }
 
 namespace {
 
@@ -78,7 +112,7 @@ std::string order_row(int i) {
   return html;
 }
 
-std::string overview_page() {
+std::string overview_page(int rows = 50) {
   std::string html = page_header();
   html +=
       "<main><div class=\"container tracking-order-container\"><div class=\"row\"><div class=\"col-12\">"
@@ -86,7 +120,7 @@ std::string overview_page() {
       "<input type=\"text\" name=\"search\" placeholder=\"Auftragsnummer\"><button type=\"submit\">Suchen</button></form>"
       "<div class=\"order-filter\"><select name=\"zeitraum\"><option>30 Tage</option><option>Alle</option></select></div>";
   html += pagination();
-  for (int i = 0; i < 50; ++i) html += order_row(i);
+  for (int i = 0; i < rows; ++i) html += order_row(i);
   html += pagination();
   html += "</div></div></div></main>";
   return html + page_footer();
@@ -239,6 +273,111 @@ void BM_DecodeOverview(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
 }
 
+// Registered first, so that it runs before any other parse has filled the parser's pool of
+// spare memory blocks: the peak includes every block the parse takes.
+void BM_PeakHeapOverview(benchmark::State& state) {
+  const std::string html = overview_page();
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = live_heap_bytes;
+    peak_heap_bytes = before;
+    benchmark::DoNotOptimize(Document::parse(html).root());
+    peak = std::max(peak, peak_heap_bytes - before);
+  }
+  state.counters["page_bytes"] = static_cast<double>(html.size());
+  state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_page_byte"] = static_cast<double>(peak) / static_cast<double>(html.size());
+}
+BENCHMARK(BM_PeakHeapOverview)->Iterations(1);
+
+// A realistic page of about 100 KB, and a scan of the same bytes for '<' as the floor no
+// parser gets below.
+const std::string& realistic_page() {
+  static const std::string html = overview_page(90);
+  return html;
+}
+
+void BM_ParseRealisticPage(benchmark::State& state) {
+  const std::string& html = realistic_page();
+  for (auto _ : state) benchmark::DoNotOptimize(Document::parse(html).root());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+  state.counters["page_bytes"] = static_cast<double>(html.size());
+}
+
+void BM_ScanRealisticPageWithMemchr(benchmark::State& state) {
+  const std::string& html = realistic_page();
+  for (auto _ : state) {
+    std::size_t tags = 0;
+    for (const char* at = html.data(); (at = static_cast<const char*>(std::memchr(at, '<', html.data() + html.size() - at)));
+         ++at) {
+      ++tags;
+    }
+    benchmark::DoNotOptimize(tags);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+}
+
+#ifdef TAVRELL_BENCH_WITH_GUMBO
+// gumbo, the parser this program used before, on the same pages: parse and free only.
+void parse_with_gumbo(const std::string& html) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+  benchmark::DoNotOptimize(output->root);
+  gumbo_destroy_output(&options, output);
+}
+
+void BM_ParseOverviewWithGumbo(benchmark::State& state) {
+  const std::string html = overview_page();
+  for (auto _ : state) parse_with_gumbo(html);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+}
+
+void BM_ParseRealisticPageWithGumbo(benchmark::State& state) {
+  const std::string& html = realistic_page();
+  for (auto _ : state) parse_with_gumbo(html);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+}
+
+BENCHMARK(BM_ParseOverviewWithGumbo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseRealisticPageWithGumbo)->Unit(benchmark::kMicrosecond);
+#endif
+
+std::string repeated(std::string_view unit, std::int64_t times) {
+  std::string out;
+  for (std::int64_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// Pages built to make a parser's work grow faster than the page: the time per byte must
+// stay about the same from the smallest size to the largest.
+std::string hostile_page(std::int64_t kind, std::int64_t units) {
+  switch (kind) {
+    case 0: return repeated("<div>", units);
+    case 1: return repeated("<b><p>x</b></p>", units);
+    case 2: return repeated("<a><b><i>", units);
+    case 3: return "<table><tr>" + repeated("x<td>", units);
+    case 4: return "<p title=\"" + std::string(static_cast<std::size_t>(units) * 10, 'a') + "\">";
+    default: return "<!--" + std::string(static_cast<std::size_t>(units) * 10, 'a') + "-->";
+  }
+}
+
+void BM_ParseHostilePage(benchmark::State& state) {
+  const std::string html = hostile_page(state.range(0), state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(Document::parse(html).root());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+  state.counters["page_bytes"] = static_cast<double>(html.size());
+}
+
+// Kinds: 0 nested divs, 1 misnested bold and paragraph, 2 unclosed formatting elements,
+// 3 table cells with text foster-parented out of the row, 4 one long attribute value, 5 one long comment.
+BENCHMARK(BM_ParseHostilePage)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1'000, 10'000, 100'000}})
+    ->ArgNames({"kind", "units"})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ParseRealisticPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanRealisticPageWithMemchr)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseOverview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadOverview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QueryOverview)->Unit(benchmark::kMicrosecond);

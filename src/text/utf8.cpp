@@ -1,5 +1,8 @@
 #include "text/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tavrell_downloader::text {
 namespace {
 
@@ -74,6 +77,19 @@ void append_utf8(std::string& out, char32_t c) {
 bool is_valid_utf8(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
+    // Pages are mostly ASCII: skip it eight bytes at a time.
+    if (text.size() - position >= 8) {
+      std::uint64_t eight_bytes = 0;
+      std::memcpy(&eight_bytes, text.data() + position, 8);
+      if ((eight_bytes & 0x8080808080808080u) == 0) {
+        position += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[position]) < 0x80) {
+      ++position;
+      continue;
+    }
     const std::size_t start = position;
     if (decode_next(text, position) == replacement_character) {
       // A literal U+FFFD in the input is valid; a decoding failure is not.

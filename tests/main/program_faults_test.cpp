@@ -295,6 +295,18 @@ class ProgramFaults : public ::testing::Test {
     page.replace(page.find(own), own.size(), link);
     return page;
   }
+  // Markup a browser repairs without a trace, before every order row: a bold paragraph
+  // closed in the wrong order, and many paragraphs that leave italic and font elements open.
+  std::string overview_with_leftovers_between_rows() const {
+    std::string page = test_portal::pages::overview_page(account(password_), 1, 50);
+    std::string leftover = "<b><p>Hinweis</b></p>";
+    for (int i = 0; i < 300; ++i) leftover += "<p><i><font color=\"#c00\">Bitte beachten</p>";
+    const std::string row = "<div class=\"tracking-order-body\">";
+    for (std::size_t at = page.find(row); at != std::string::npos; at = page.find(row, at + leftover.size() + 1)) {
+      page.insert(at, leftover);
+    }
+    return page;
+  }
   std::string detail_page_with_action(std::string_view id) const {
     const auto owner = account(password_);
     std::string page = test_portal::pages::detail_page(owner, &owner.orders.front());
@@ -431,6 +443,9 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
        overview_link(fmt::format("https://user:secret@localhost:{}{}", portal_.port(), detail_path)),
        Action::NewInvoices, unsafe_overview},
       {"a javascript: detail link", overview_link("javascript:alert(1)"), Action::NewInvoices, unsafe_overview},
+      {"misnested and unclosed markup between the order rows",
+       {{overview_route, Fault{.body = overview_with_leftovers_between_rows()}, Trigger::every()}}, Action::NewInvoices,
+       all_downloaded},
       // An invoice id is only ever a query value on the portal's own address.
       {"an invoice action naming another site",
        {{detail_route, Fault{.body = detail_page_with_action(foreign(other_host_) + invoice_path)}}},

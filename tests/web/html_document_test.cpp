@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "web/html/document.hpp"
-#include "web/html/nesting_limit.hpp"
 #include "web/html/select.hpp"
 #include "web/html/text.hpp"
+#include "web/html/tree_builder.hpp"
 
 namespace tavrell_downloader::web::html {
 namespace {
@@ -81,6 +81,9 @@ TEST(HtmlDocument, AnyBytesParse) {
       "<svg><foreignObject><math><mi><table><td>",
       repeat("<table><tr><td>", 300),
       repeat("<b><div></b>", 300),
+      // The chosen option's content is copied into a selectedcontent that sits inside it.
+      "<select><option><templa<select><bute></templatton><selectedcontent></buttonte></selec><optiont>>X",
+      "<select><button><selectedcontent><option>X</option></selectedcontent></button></select>",
   };
   for (const std::string& input : inputs) {
     const Document document = Document::parse(input);
@@ -89,46 +92,61 @@ TEST(HtmlDocument, AnyBytesParse) {
   }
 }
 
-// A hostile page nests far deeper than any call stack could follow; the parser spends time
-// quadratic in the depth, so the page is cut where it goes too deep.
-TEST(HtmlDocument, DeepNestingIsCutAndWalkedWithoutRecursion) {
-  const std::string html = repeat("<div class=d>", 100'000) + "<span id=deep>x</span>";
-  const Document document = Document::parse(html);
-  const auto divs = select_all(document, *Selector::compile("div.d div.d"));
-  EXPECT_EQ(divs.size(), max_nesting_depth - 1);  // every div kept but the outermost
-  EXPECT_FALSE(select_first(document, *Selector::compile("#deep")).has_value());
-  EXPECT_EQ(concatenated_text(document.root()), "");
-  // Backtracking over every choice of ancestors would never end here.
-  const auto chained = select_all(document, *Selector::compile("div div div div div ~ div, div div div:not(p div) > div"));
-  EXPECT_EQ(chained.size(), max_nesting_depth - 3);  // from the fourth div on
+std::size_t ancestors(Element element) {
+  std::size_t count = 0;
+  for (auto parent = element.parent(); parent; parent = parent->parent()) ++count;
+  return count;
 }
 
-TEST(HtmlDocument, NestingLimitCountsOnlyWhatStaysOpen) {
+// A hostile page nests far deeper than any call stack could follow. Past the depth limit new
+// elements are attached at that depth, so what follows the deep markup stays on the page and
+// every walk over it does without recursion.
+TEST(HtmlDocument, DeepNestingIsAttachedAtTheDepthLimitAndWalkedWithoutRecursion) {
+  const std::size_t many = 100'000;
+  const std::string html = repeat("<div class=d>", many) + "<span id=deep>x</span>";
+  const Document document = Document::parse(html);
+  EXPECT_EQ(select_all(document, *Selector::compile("div.d div.d")).size(), many - 1);  // all but the outermost
+  EXPECT_EQ(ancestors(first(document, "#deep")), max_element_depth - 1);
+  EXPECT_EQ(concatenated_text(document.root()), "x");
+  // Backtracking over every choice of ancestors would never end here.
+  const auto chained = select_all(document, *Selector::compile("div div div div div ~ div, div div div:not(p div) > div"));
+  EXPECT_EQ(chained.size(), many - 3);  // from the fourth div on
+}
+
+// Leftovers a page template leaves after each row (misnested or never closed) are repaired
+// the way a browser repairs them: however many rows there are, none is lost. Where the
+// leftovers nest every following row deeper, rows past the depth limit lose their nesting
+// (as in a browser) but not their content.
+TEST(HtmlDocument, MarkupLeftAfterEachRowLosesNoRow) {
   struct Case {
     std::string name;
-    std::string html;
-    bool cut;
+    std::string leftover;
+    bool nests_deeper;
   };
-  const std::size_t many = max_nesting_depth * 2;
   const Case cases[] = {
-      {"closed elements", repeat("<div><span>x</span></div>", many), false},
-      {"unclosed paragraphs and list items", repeat("<p>x", many) + repeat("<ul><li>a<li>b</ul>", many), false},
-      {"unclosed table cells", "<table>" + repeat("<tr><td>a<td>b", many) + "</table>", false},
-      {"void and self-closing elements", repeat("<br><img src=x><input>", many), false},
-      {"tags inside comments, scripts and quotes",
-       repeat("<!-- <div> --><script>a<div>b</script><a title='<div>'>x</a>", many), false},
-      {"self-closing SVG elements", "<svg>" + repeat("<path d='M0 0'/><g><circle r='1'/></g>", many) + "</svg>", false},
-      {"SVG icons", repeat("<span><svg><use href='#i'/></svg></span><math><mi/></math>", many), false},
-      {"nested divs", repeat("<div>", many), true},
-      {"self-closing HTML elements", repeat("<div/>", many), true},
-      {"HTML breaking out of SVG", "<svg>" + repeat("<div/>", many), true},
-      {"self-closing HTML inside an SVG foreignObject", "<svg><foreignObject>" + repeat("<section/>", many), true},
-      {"nested SVG groups", "<svg>" + repeat("<g>", many), true},
-      {"misnested formatting elements", repeat("<b><div></b>", many), true},
-      {"end tags of elements never opened", repeat("<div></span>", many), true},
+      {"misnested bold and paragraph", "<b><p>note</b></p>", false},
+      {"italic and font left open in a paragraph", "<p><i><font color=red>note</p>", false},
+      {"link, bold and italic left open in a cell", "<table><tr><td><a href=#><b><i>note</table>", false},
+      {"stray end tags", "</span></div></td></b></p>", false},
+      {"unclosed italic and font", "<i><font color=red>note", true},
+      {"unclosed link, bold and italic", "<a href=#><b><i>note", true},
+      {"unclosed division", "<div class=wrap>note", true},
+      {"unclosed table cell", "<table><tr><td>note", true},
   };
+  const int rows = 2'000;
+  const std::string last = std::to_string(rows - 1);
   for (const Case& c : cases) {
-    EXPECT_EQ(nesting_limited_length(c.html) < c.html.size(), c.cut) << c.name;
+    std::string html = "<!DOCTYPE html><main>";
+    for (int i = 0; i < rows; ++i) {
+      html += "<div class=row id=r" + std::to_string(i) + "><span>" + std::to_string(i) + "</span></div>" + c.leftover;
+    }
+    const Document document = Document::parse(html);
+    ASSERT_EQ(select_all(document, *Selector::compile(".row")).size(), static_cast<std::size_t>(rows)) << c.name;
+    if (c.nests_deeper) {
+      EXPECT_NE(concatenated_text(document.root()).find(last + "note"), std::string::npos) << c.name;
+    } else {
+      EXPECT_EQ(concatenated_text(first(document, "#r" + last)), last) << c.name;
+    }
   }
 }
 

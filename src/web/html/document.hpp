@@ -33,8 +33,8 @@ class Element {
 };
 
 // A whole page parsed as an HTML5 parser does. Any bytes are accepted; ill-formed UTF-8
-// reads as U+FFFD. A page nested deeper than `max_nesting_depth` is parsed up to the tag
-// that goes too deep.
+// reads as U+FFFD. Elements nest at most `max_element_depth` deep: deeper markup is attached
+// at that depth, so nothing on a page is lost to its nesting.
 class Document {
  public:
   static Document parse(std::string_view html);
