@@ -34,7 +34,7 @@ void record_interruption(int signal) noexcept {
       time.hours().count(), time.minutes().count(), time.seconds().count(), time.subseconds().count(),
       level_label(Level::Warn), log_target, name == nullptr ? "?" : name);
   if (end.size > line.size()) return;
-  static_cast<void>(status->writer->try_write(std::string_view(line.data(), end.size)));
+  static_cast<void>(status->writer->try_append_as_is(std::string_view(line.data(), end.size)));
 }
 
 }  // namespace tavrell_downloader::logging

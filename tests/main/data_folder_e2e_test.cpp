@@ -143,13 +143,13 @@ TEST_P(FolderSyncRefused, AfterTheRenameTheFileCountsAsSaved) {
   std::size_t warnings = 0;
   for (auto at = text.find(sync_warning); at != std::string::npos; at = text.find(sync_warning, at + 1)) ++warnings;
   EXPECT_EQ(warnings, row.warned ? 1U : 0U) << text;
-  if (row.warned) EXPECT_TRUE(text.contains(folder.string()));
+  EXPECT_EQ(text.contains(folder.string()), row.warned);
   EXPECT_EQ(log_text().contains("folder sync failed"), row.warned);
   EXPECT_EQ(recorded_invoices(), 2U);
 
   ProgramRun second(program, sandbox_);
   ASSERT_TRUE(second.choose("Download new invoices"));
-  ASSERT_TRUE(second.expect_next("Downloaded: 0  Skipped: 0  Failed: 0")) << second.text();
+  ASSERT_TRUE(second.expect_next("Downloaded: 0  Skipped: 2  Failed: 0")) << second.text();
   EXPECT_EQ(second.exit().code, 0) << second.text();
   EXPECT_FALSE(second.text().contains("Could not")) << second.text();
   EXPECT_FALSE(second.text().contains(sync_warning)) << second.text();
