@@ -279,7 +279,7 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
         test_support::describe_terminal_state(process.initial_terminal_state())) {
       violations.push_back("the interrupted run left the terminal changed");
     }
-    const std::string record = fmt::format("run interrupted signal={}", sigabbrev_np(point.signal));
+    const std::string record = fmt::format("run interrupted signal=SIG{}", sigabbrev_np(point.signal));
     std::size_t records = 0;
     for (const auto& [name, entry] : test_support::read_folder_tree(paths.log_dir())) {
       for (auto at = entry.content.find(record); at != std::string::npos; at = entry.content.find(record, at + 1)) {
