@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -80,6 +81,12 @@ TEST_P(InterruptedBy, CleansUpOnTheMainThreadAfterTheFileBeingCreatedIsRegistere
   const int signal = GetParam();
   const auto outcome = run_in_child([&] {
     TemporaryFile invoice = written_temporary_file(folder.path());
+    // Started before the main thread holds the signal back, so it does not inherit that.
+    std::atomic<bool> go{false};
+    std::thread other([&go, signal] {
+      while (!go.load()) std::this_thread::yield();
+      ::kill(::getpid(), signal);
+    });
     sigset_t held;
     sigemptyset(&held);
     sigaddset(&held, signal);
@@ -87,7 +94,7 @@ TEST_P(InterruptedBy, CleansUpOnTheMainThreadAfterTheFileBeingCreatedIsRegistere
     // The main thread is between creating a file and registering it when the signal comes.
     const fs::path history = folder / ".tmpAAAAAA";
     std::ofstream{history} << "{}";
-    std::thread other([signal] { ::kill(::getpid(), signal); });
+    go.store(true);
     other.join();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const DeleteOnInterruption registered(history);
