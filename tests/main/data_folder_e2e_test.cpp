@@ -1,10 +1,11 @@
 // The whole program (its test-portal build) on pseudo-terminals, against the HTTPS test
-// portal, around its data folder: one running copy at a time, and folder syncs that a file
-// system refuses after a file already has its final name.
+// portal, around its folders: one running copy at a time, the modes of what it saves, and
+// folder syncs that a file system refuses after a file already has its final name.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calendar/date.hpp"
 #include "credentials/keyring_credential_store.hpp"
@@ -110,6 +112,35 @@ TEST_F(DataFolderE2e, ASecondCopyIsTurnedAwayAndTheFirstGoesOn) {
   ProgramRun later(program, sandbox_);
   ASSERT_TRUE(later.expect_next("Login successful."));
   EXPECT_EQ(later.exit().code, 0) << later.text();
+}
+
+// An invoice is the user's file and gets the mode their other new files get; the history
+// and the log stay private, whatever the umask.
+TEST_F(DataFolderE2e, InvoicesGetTheUsersModeAndTheHistoryAndLogStayPrivate) {
+  const paths::AppPaths paths = sandbox_.app_paths();
+  for (const auto& [mask, invoice_mode] : {std::pair<mode_t, fs::perms>{022, fs::perms(0644)},
+                                           std::pair<mode_t, fs::perms>{077, fs::perms(0600)}}) {
+    SCOPED_TRACE(fmt::format("umask {:03o}", mask));
+    fs::remove_all(paths.invoice_dir());
+    fs::remove_all(paths.data_dir());
+    const mode_t previous = ::umask(mask);  // the program inherits it
+    ProgramRun run(program, sandbox_);
+    ::umask(previous);
+    ASSERT_TRUE(run.choose("Download new invoices"));
+    ASSERT_TRUE(run.expect_next(both_downloaded)) << run.text();
+    EXPECT_EQ(run.exit().code, 0) << run.text();
+    std::size_t invoices = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(paths.invoice_dir())) {
+      if (!entry.is_regular_file()) continue;
+      ++invoices;
+      EXPECT_EQ(entry.status().permissions(), invoice_mode) << entry.path();
+    }
+    EXPECT_EQ(invoices, 2U);
+    EXPECT_EQ(fs::status(paths.state_file()).permissions(), fs::perms(0600));
+    for (const auto& entry : fs::directory_iterator(paths.log_dir())) {
+      EXPECT_EQ(entry.status().permissions(), fs::perms(0600)) << entry.path();
+    }
+  }
 }
 
 enum class SyncedFolder { Invoices, History };
