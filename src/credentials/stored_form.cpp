@@ -148,6 +148,9 @@ std::expected<std::string, CredentialWriteError> write_stored_form(const Credent
 
 std::optional<Credentials> read_stored_form(std::string_view text) {
   if (count_utf16_code_units(text) > max_stored_form_utf16_units) return std::nullopt;
+  // The parser takes a NUL byte for the end of the text and would accept whatever follows
+  // it; no JSON text holds one, so a record with one is torn or two records run together.
+  if (text.contains('\0')) return std::nullopt;
   RecordReader reader;
   if (!nlohmann::json::sax_parse(text, &reader)) return std::nullopt;
   return std::move(reader).take_record();

@@ -18,6 +18,11 @@ std::expected<void, DownloadError> move_into_place(platform::TemporaryFile file,
                                                    const std::filesystem::path& destination,
                                                    platform::Replace replace) {
   TRY(destination_parent(destination));
+  // The invoice is the user's file from now on, readable as the user's other files are; it
+  // stayed private while it was incomplete and unchecked.
+  if (auto shared = file.use_default_permissions(); !shared) {
+    return std::unexpected(DownloadError{DownloadError::Kind::Publish, shared.error()});
+  }
   auto published = std::move(file).publish(destination, replace, crash_test::invoice_publish_points);
   if (!published) return std::unexpected(publish_error(published.error(), replace));
   return {};

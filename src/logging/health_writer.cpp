@@ -26,6 +26,8 @@ std::expected<void, LoggingError> HealthWriter::write(std::string_view text) {
   return {};
 }
 
+bool HealthWriter::append_as_is(std::string_view text) noexcept { return file_.write_all(text).has_value(); }
+
 // Nothing changes unless every step succeeds, so the next write tries the switch again.
 std::expected<void, LoggingError> HealthWriter::switch_to_today() {
   const calendar::Date today = calendar::utc_date(clock_());
@@ -93,9 +95,12 @@ std::expected<void, LoggingError> SharedWriter::flush() {
   return {};
 }
 
+bool SharedWriter::try_take() noexcept {
+  return owner_.load() != std::this_thread::get_id() && mutex_.try_lock();
+}
+
 std::optional<std::expected<void, LoggingError>> SharedWriter::try_write(std::string_view text) noexcept {
-  if (owner_.load() == std::this_thread::get_id()) return std::nullopt;
-  if (!mutex_.try_lock()) return std::nullopt;
+  if (!try_take()) return std::nullopt;
   const Hold hold{*this};
   if (poisoned_) return std::nullopt;
   try {
@@ -105,6 +110,12 @@ std::optional<std::expected<void, LoggingError>> SharedWriter::try_write(std::st
     poisoned_ = true;
     return std::unexpected(LoggingError{LoggingError::Kind::WriteLogFile});
   }
+}
+
+bool SharedWriter::try_append_as_is(std::string_view text) noexcept {
+  if (!try_take()) return false;
+  const Hold hold{*this};
+  return !poisoned_ && writer_.append_as_is(text);
 }
 
 }  // namespace tavrell_downloader::logging

@@ -27,6 +27,9 @@ class HealthWriter {
                std::shared_ptr<std::atomic<bool>> failed, Clock clock);
 
   std::expected<void, LoggingError> write(std::string_view text);
+  // Appends to the file already open, without the day switch and the health check, so that
+  // it needs no memory: for a signal handler. False when the write failed.
+  bool append_as_is(std::string_view text) noexcept;
 
  private:
   std::expected<void, LoggingError> switch_to_today();
@@ -57,9 +60,14 @@ class SharedWriter {
   // For the crash handler: writes only when the lock is free at this moment (also when the
   // failing thread itself holds it) and not poisoned; otherwise nothing. Never waits.
   std::optional<std::expected<void, LoggingError>> try_write(std::string_view text) noexcept;
+  // For a signal handler that ends the process: tries the lock like try_write, then
+  // appends with HealthWriter::append_as_is. False when nothing was written.
+  bool try_append_as_is(std::string_view text) noexcept;
 
  private:
   class Hold;
+  // Takes the lock when it is free and not held by this thread; never waits.
+  bool try_take() noexcept;
 
   std::mutex mutex_;
   // Who holds the mutex, so that a thread failing inside a write does not try to take the

@@ -6,15 +6,19 @@
 // Two more variables serve the crash tests: TVX_TEST_KILL_AT=<crash point>:<n> kills the
 // program with SIGKILL the n-th time it passes that point (see crash_test/crash_point.hpp),
 // and TVX_TEST_REQUEST_INTERVAL_MS replaces the request spacing, so that hundreds of killed
-// and restarted runs fit in a test's time.
+// and restarted runs fit in a test's time. TVX_TEST_FOLDER_SYNC_ERROR=<errno>:<folder> makes
+// every sync of that one folder fail with that error number, as on a file system that
+// cannot sync folders.
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "crash_test/crash_point.hpp"
+#include "platform/folder_calls.hpp"
 #include "platform/standard_error.hpp"
 #include "ui/startup.hpp"
 #include "web/url.hpp"
@@ -64,6 +68,32 @@ std::optional<std::chrono::milliseconds> request_interval() {
   return std::chrono::milliseconds(*value);
 }
 
+// The folder whose syncs fail, and how; set once before the program starts.
+std::filesystem::path failing_sync_folder;
+std::error_code failing_sync_error;
+
+std::error_code fail_folder_sync(tavrell_downloader::platform::FolderCall call, const std::filesystem::path& folder) {
+  if (call == tavrell_downloader::platform::FolderCall::Sync && folder == failing_sync_folder) {
+    return failing_sync_error;
+  }
+  return {};
+}
+
+// Sets up the folder sync failure of TVX_TEST_FOLDER_SYNC_ERROR, if any; false when the value
+// is malformed.
+bool arm_folder_sync_failure() {
+  const auto setting = environment_text("TVX_TEST_FOLDER_SYNC_ERROR");
+  if (!setting) return true;
+  const std::size_t colon = setting->find(':');
+  if (colon == std::string_view::npos) return false;
+  const auto error_number = parse_count(setting->substr(0, colon));
+  if (!error_number || *error_number == 0 || colon + 1 == setting->size()) return false;
+  failing_sync_folder = std::filesystem::path(setting->substr(colon + 1));
+  failing_sync_error = std::error_code(static_cast<int>(*error_number), std::system_category());
+  tavrell_downloader::platform::set_folder_call_hook(fail_folder_sync);
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -77,6 +107,11 @@ int main() {
   if (!arm_crash_point()) {
     tavrell_downloader::platform::write_standard_error_line(
         "TVX_TEST_KILL_AT must be a crash point's name, a colon and a count from 1.");
+    return 1;
+  }
+  if (!arm_folder_sync_failure()) {
+    tavrell_downloader::platform::write_standard_error_line(
+        "TVX_TEST_FOLDER_SYNC_ERROR must be an error number, a colon and a folder.");
     return 1;
   }
   const auto interval = request_interval();

@@ -11,7 +11,8 @@ namespace tavrell_downloader::platform {
 // While one of these lives, the three signals first put things right and then end the process
 // with the signal's default action. Guards nest; the first one installs the handlers and the
 // last one gone puts the previous handlers back. Create and destroy them on the program's
-// main thread only.
+// main thread only: the clean-up always runs there, so that it cannot race the thread that
+// creates the files (a signal the system hands to another thread is passed on to it).
 class InterruptionGuard {
  public:
   InterruptionGuard();
@@ -19,6 +20,14 @@ class InterruptionGuard {
   InterruptionGuard& operator=(const InterruptionGuard&) = delete;
   ~InterruptionGuard();
 };
+
+// What the program adds to the clean-up once the files are gone: clearing its progress line
+// and writing a log record that names the signal. It runs inside the signal handler on the
+// program's main thread, so it may only make async-signal-safe calls, apart from the
+// log writer's own try-only path. Set once, early at start-up; the signal is passed as its
+// number.
+using InterruptionReport = void (*)(int signal) noexcept;
+void set_interruption_report(InterruptionReport report);
 
 // Deletes a file should an interruption end the process while this object lives: a temporary
 // file on its way to being published. It holds a guard of its own, so the handlers are in

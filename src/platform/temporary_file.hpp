@@ -19,7 +19,6 @@ struct PublishError {
     SyncFile,       // the contents could not be forced to stable storage; nothing published
     CloseFile,      // closing reported a failure; nothing published
     Rename,         // the move to the final name failed; nothing published
-    SyncDirectory,  // the file is under its final name, but the folder entry may not survive a power cut
   };
 
   Step step;
@@ -47,12 +46,20 @@ class TemporaryFile {
   // Writes every byte, unbuffered.
   [[nodiscard]] std::expected<void, std::error_code> write_all(std::string_view bytes);
 
+  // Until this is called the file is private to the user, so that nobody else can open it
+  // while it is incomplete. Then it gets the permissions any new file of the user's gets
+  // (0666 less the umask), for a file that is to be handed over to the user, such as an
+  // invoice; the history stays private.
+  [[nodiscard]] std::expected<void, std::error_code> use_default_permissions();
+
   // Forces the contents to stable storage, closes the file, moves it to `destination` (which
   // must be in the same folder or at least on the same file system) and forces the folder
   // entry to stable storage, so that a published file survives a power cut before anyone
-  // records it as published. On a failure before the move the file is deleted. With
-  // Replace::Never an existing destination of any kind fails the move with "file exists".
-  // `crash_points` name the steps for crash tests.
+  // records it as published. On a failure before the move the file is deleted. Once moved,
+  // the file is published: should the folder refuse the sync, that is noted as a
+  // FolderSyncFailure and the publication still succeeds. With Replace::Never an existing
+  // destination of any kind fails the move with "file exists". `crash_points` name the
+  // steps for crash tests.
   [[nodiscard]] std::expected<void, PublishError> publish(const std::filesystem::path& destination, Replace replace,
                                                           const crash_test::PublishCrashPoints& crash_points) &&;
 

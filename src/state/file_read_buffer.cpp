@@ -1,5 +1,7 @@
 #include "state/file_read_buffer.hpp"
 
+#include <string_view>
+
 namespace tavrell_downloader::state {
 
 FileReadBuffer::int_type FileReadBuffer::underflow() {
@@ -11,6 +13,7 @@ FileReadBuffer::int_type FileReadBuffer::underflow() {
     return traits_type::eof();
   }
   if (*count == 0) return traits_type::eof();
+  if (std::string_view(buffer_.data(), *count).contains('\0')) held_nul_byte_ = true;
   setg(buffer_.data(), buffer_.data(), buffer_.data() + *count);
   return traits_type::to_int_type(*gptr());
 }

@@ -15,6 +15,10 @@ class FileReadBuffer final : public std::streambuf {
   explicit FileReadBuffer(platform::ReadableFile& file) : file_(file) {}
 
   std::error_code error() const { return error_; }
+  // Whether any byte handed out was a NUL. The JSON parser takes one for the end of its
+  // input and would accept whatever follows; no JSON text holds one, so the file is torn
+  // (zeros where the data never reached the disk) or two files run together.
+  bool held_nul_byte() const { return held_nul_byte_; }
 
  protected:
   int_type underflow() override;
@@ -23,6 +27,7 @@ class FileReadBuffer final : public std::streambuf {
   platform::ReadableFile& file_;
   std::array<char, 8 * 1024> buffer_{};
   std::error_code error_;
+  bool held_nul_byte_ = false;
 };
 
 }  // namespace tavrell_downloader::state

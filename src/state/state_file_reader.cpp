@@ -221,6 +221,9 @@ std::expected<DownloadState, StateError> read_state_file(platform::ReadableFile&
     return std::unexpected(
         StateError{StateError::Kind::Malformed, handler.error().value_or(JsonError{"rejected by the parser"})});
   }
+  if (buffer.held_nul_byte()) {
+    return std::unexpected(StateError{StateError::Kind::Malformed, JsonError{"a NUL byte after the document"}});
+  }
   return handler.take_result();
 }
 

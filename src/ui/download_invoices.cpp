@@ -12,6 +12,7 @@
 #include "platform/standard_error.hpp"
 #include "platform/standard_output.hpp"
 #include "text/utf8.hpp"
+#include "ui/folder_sync_report.hpp"
 #include "ui/log_location.hpp"
 #include "ui/progress_terminal.hpp"
 #include "vendor/invoices/date_ranges.hpp"
@@ -92,6 +93,7 @@ void download_invoices(std::optional<std::int32_t> year, const vendor::VendorCli
   if (!report) {
     print_discovery_warnings(report.error().warnings);
     platform::write_standard_error_line(fmt::format("Could not discover invoices: {}", report.error().message()));
+    report_folder_sync_failures();
     print_log_hint();
     return;
   }
@@ -100,6 +102,7 @@ void download_invoices(std::optional<std::int32_t> year, const vendor::VendorCli
   print_found_line(plan, *report);
   const auto summary = run_batch(client, paths, history, std::move(plan), progress);
   print_summary(summary, report->warnings.size());
+  report_folder_sync_failures();
   if (!summary.failures.empty()) print_log_hint();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/progress_terminal.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,9 +12,17 @@ namespace {
 
 constexpr std::chrono::milliseconds spinner_interval{100};
 
+// What takes the indicator off the screen when an interruption ends the run while it is
+// shown: back to the start of its row and erase it (with the "^C" the terminal echoed
+// there), or, on a terminal that cannot erase, a line break so that the shell's prompt does
+// not start on it. Null while no indicator is shown.
+std::atomic<const char*> indicator_eraser{nullptr};
+constexpr const char* erase_row = "\r\x1b[K";
+constexpr const char* leave_row = "\n";
+
 // Drawing is best-effort: a progress display that cannot be written must not stop the
 // download it reports on.
-void write_best_effort(const std::string& bytes) { (void)platform::write_to_terminal(bytes); }
+void write_best_effort(std::string_view bytes) noexcept { (void)platform::write_to_terminal(bytes); }
 
 }  // namespace
 
@@ -69,6 +78,7 @@ void TerminalProgress::clear() {
     shown_ = false;
     if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(false);
   }
+  indicator_eraser.store(nullptr);
   interruption_guard_.reset();
 }
 
@@ -88,6 +98,7 @@ void TerminalProgress::begin_indicator() {
     return;
   }
   shown_ = true;
+  indicator_eraser.store(capabilities_.cursor_movement ? erase_row : leave_row);
   if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(true);
 }
 
@@ -102,6 +113,10 @@ void TerminalProgress::draw_locked(terminal::Line line) {
 
 void TerminalProgress::erase_locked() {
   write_best_effort(renderer_.clear(terminal::current_size()));
+}
+
+void erase_indicator_now() noexcept {
+  if (const char* eraser = indicator_eraser.exchange(nullptr)) write_best_effort(eraser);
 }
 
 }  // namespace tavrell_downloader::ui

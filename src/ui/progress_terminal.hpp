@@ -59,4 +59,8 @@ class TerminalProgress final : public ProgressDisplay {
   std::unique_ptr<platform::InterruptionGuard> interruption_guard_;
 };
 
+// Takes a shown indicator off the screen at once. Async-signal safe: for the interruption
+// handler, which ends the run without any destructor.
+void erase_indicator_now() noexcept;
+
 }  // namespace tavrell_downloader::ui

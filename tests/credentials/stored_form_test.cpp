@@ -8,6 +8,8 @@
 namespace tavrell_downloader::credentials {
 namespace {
 
+using namespace std::string_view_literals;
+
 // {"identifier":"","password":""}
 constexpr std::size_t empty_record_units = 31;
 
@@ -112,6 +114,11 @@ TEST(StoredFormReader, FollowsTheRecordRules) {
       {R"({"identifier":"id","password":"pw"} x)", std::nullopt},
       {R"({"identifier":"id","password":"pw"}{})", std::nullopt},
       {R"({"identifier":"id","password":"pw",})", std::nullopt},
+      // A torn write or two records run together: a NUL byte is not whitespace.
+      {std::string("{\"identifier\":\"id\",\"password\":\"pw\"}\0{\"x\":1}"sv), std::nullopt},
+      {std::string("{\"identifier\":\"id\",\"password\":\"pw\"}\0"sv), std::nullopt},
+      // A byte-order mark in front is no content.
+      {"\xef\xbb\xbf{\"identifier\":\"id\",\"password\":\"pw\"}", record},
       {R"({'identifier':'id','password':'pw'})", std::nullopt},
       // Not valid Unicode.
       {"{\"identifier\":\"id\",\"password\":\"p\xffw\"}", std::nullopt},

@@ -1,14 +1,18 @@
 // The whole program (its test-portal build) killed with SIGKILL at each step of publishing an
-// invoice and of saving the history, then started again in the same folders. Whatever the
-// moment of the kill: a final name holds only a complete invoice, the history parses and
-// names only invoices whose files are complete, the user's own files stay as they were, the
-// password is in no file, and the restart finishes the work without leaving a temporary file
-// of its own. A killed run's temporary file may stay behind (nothing can delete it at that
+// invoice and of saving the history, or interrupted (Ctrl+C, SIGTERM, SIGHUP) while an
+// invoice arrives, then started again in the same folders. Whatever the moment of the kill:
+// a final name holds only a complete invoice, the history parses and names only invoices
+// whose files are complete, the user's own files stay as they were, the password is in no
+// file, and the restart finishes the work without leaving a temporary file of its own. A run
+// killed with SIGKILL may leave its temporary file behind (nothing can delete it at that
 // moment, and the program never sweeps a user's folder by name pattern); those are counted.
+// An interrupted run deletes its own.
 //
-// Each kill point runs TVX_CRASH_RUNS times (default 50), the kill hitting each invoice or
-// history save in turn; half of the restarts download new invoices, half download the year
-// again.
+// Each kill point runs TVX_CRASH_RUNS times (by default 50, and 300 for each interruption:
+// a rare race needs that many to show), the kill hitting each invoice or history save in
+// turn; half of the restarts download new invoices, half download the year again. An
+// interrupted run must also leave the screen without its progress line, the terminal as it
+// was, and one log record naming the signal.
 
 #include <gtest/gtest.h>
 
@@ -97,9 +101,11 @@ test_portal::Model portal_model(const std::string& password) {
 }
 
 
-unsigned runs_per_point() {
+// TVX_CRASH_RUNS when set (CI and the sanitizer build use fewer runs), else the point's own
+// count.
+unsigned runs_per_point(unsigned own_count) {
   const char* text = std::getenv("TVX_CRASH_RUNS");
-  if (text == nullptr || *text == '\0') return 50;
+  if (text == nullptr || *text == '\0') return own_count;
   return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
 }
 
@@ -109,16 +115,20 @@ unsigned runs_per_point() {
 // (n + recorded_offset, at least 0), temporary files beside the invoices (and how many of
 // them hold a whole invoice) and beside the history.
 struct KillPoint {
-  std::string_view name;  // the crash point, or "outside_during_invoice_body"
+  std::string_view name;  // the crash point, or what ends the run while an invoice arrives
   unsigned passes;        // how often one run passes it; n cycles through 1..passes
   int published_offset = 0;
   int recorded_offset = 0;
   std::size_t invoice_temporaries = 0;
   std::size_t whole_invoice_temporaries = 0;
   std::size_t history_temporaries = 0;
-  // Killed from outside after a random delay while the portal holds an invoice's body back,
-  // instead of at a crash point; what the folders hold then is not known in advance.
+  // Ended from outside after a random delay while the portal holds an invoice's body back,
+  // instead of at a crash point, by `signal` (or by Ctrl+C typed on the terminal). What the
+  // folders hold then is not known in advance, except that an interrupted run (any signal
+  // but SIGKILL) leaves no temporary file.
   bool from_outside = false;
+  int signal = SIGKILL;
+  bool typed = false;
 };
 
 void PrintTo(const KillPoint& point, std::ostream* out) { *out << point.name; }
@@ -134,6 +144,9 @@ const KillPoint kill_points[] = {
     {"after_history_rename", 4, -1, -1, 0, 0, 0, false},
     {"after_history_folder_sync", 4, -1, -1, 0, 0, 0, false},
     {.name = "outside_during_invoice_body", .passes = 3, .from_outside = true},
+    {.name = "ctrl_c_during_invoice_body", .passes = 3, .from_outside = true, .signal = SIGINT, .typed = true},
+    {.name = "sigterm_during_invoice_body", .passes = 3, .from_outside = true, .signal = SIGTERM},
+    {.name = "sighup_during_invoice_body", .passes = 3, .from_outside = true, .signal = SIGHUP},
 };
 
 // The user's own files, there before the program first starts; the invariants check that
@@ -239,18 +252,47 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     test_support::PtyOptions options = sandbox.pty_options();
     if (!point.from_outside) options.environment.emplace_back("TVX_TEST_KILL_AT", fmt::format("{}:{}", point.name, n));
     ProgramRun run(program, std::move(options));
-    if (run.choose("Download new invoices") && point.from_outside) kill_during_body(run.process(), n, random);
+    if (run.choose("Download new invoices") && point.from_outside) end_during_body(run.process(), point, n, random);
     const auto status = run.process().wait_for_exit();
-    if (status.signal != SIGKILL) {
-      violations.push_back(fmt::format("the run was not killed (exit code {}): {}", status.code.value_or(-1),
-                                       run.text()));
+    if (status.signal != point.signal) {
+      violations.push_back(fmt::format("the run did not end by signal {} (exit code {}): {}", point.signal,
+                                       status.code.value_or(-1), run.text()));
     }
+    if (point.signal != SIGKILL) expect_put_right(run.process(), point, sandbox.app_paths(), violations);
     return run.text();
   }
 
-  // Waits until the portal is sending the n-th invoice, then kills after a random part of
-  // the time its body takes.
-  void kill_during_body(test_support::PtyProcess& process, unsigned n, std::mt19937& random) const {
+  // An interrupted run leaves the screen and the terminal as a finished one would, and its
+  // log says once which signal ended it.
+  static void expect_put_right(const test_support::PtyProcess& process, const KillPoint& point,
+                               const paths::AppPaths& paths, std::vector<std::string>& violations) {
+    const std::string screen = process.screen().text();
+    if (screen.contains("downloading") || screen.contains("^C")) {
+      violations.push_back("the interrupted run left its progress line on the screen: " + screen);
+    }
+    const std::string& output = process.output();
+    if (output.rfind("\x1b[?25l") != std::string::npos &&
+        output.rfind("\x1b[?25h") < output.rfind("\x1b[?25l")) {
+      violations.push_back("the interrupted run left the cursor hidden");
+    }
+    if (test_support::describe_terminal_state(process.terminal_state()) !=
+        test_support::describe_terminal_state(process.initial_terminal_state())) {
+      violations.push_back("the interrupted run left the terminal changed");
+    }
+    const std::string record = fmt::format("run interrupted signal=SIG{}", sigabbrev_np(point.signal));
+    std::size_t records = 0;
+    for (const auto& [name, entry] : test_support::read_folder_tree(paths.log_dir())) {
+      for (auto at = entry.content.find(record); at != std::string::npos; at = entry.content.find(record, at + 1)) {
+        ++records;
+      }
+    }
+    if (records != 1) violations.push_back(fmt::format("the log holds {} records \"{}\"", records, record));
+  }
+
+  // Waits until the portal is sending the n-th invoice, then ends the run after a random part
+  // of the time its body takes.
+  void end_during_body(test_support::PtyProcess& process, const KillPoint& point, unsigned n,
+                       std::mt19937& random) const {
     const auto nth_invoice_requested = [&] { return portal_->requests_to(invoice_route).size() >= n; };
     const auto give_up = std::chrono::steady_clock::now() + 20s;
     while (!nth_invoice_requested() && std::chrono::steady_clock::now() < give_up) {
@@ -258,7 +300,11 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     }
     const auto kill_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(random() % body_time.count());
     while (std::chrono::steady_clock::now() < kill_at) process.wait_until([] { return false; }, 2ms);
-    ::kill(process.pid(), SIGKILL);
+    if (point.typed) {
+      process.send("\x03");
+    } else {
+      ::kill(process.pid(), point.signal);
+    }
   }
 
   // Runs a download to its end after a kill: the terminal output and the summary, or
@@ -338,6 +384,9 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     const std::string killed_output = run_until_killed(sandbox, point, n, random, violations);
     const Progress killed = look_at(paths, served);
     if (!point.from_outside) expect_kill_state(point, n, killed, violations);
+    if (point.signal != SIGKILL && !killed.temporaries().empty()) {
+      violations.push_back(fmt::format("the interrupted run left {} temporary files", killed.temporaries().size()));
+    }
     tally.leftover_temporaries += killed.temporaries().size();
     // A kill between the rename and the history save leaves an invoice the history does not list.
     std::ranges::move(invariants.check(killed_output, {.replaced = {},
@@ -377,7 +426,7 @@ TEST_P(PublicationCrash, KillAndRestartKeepEveryFileWholeAndTheHistoryTrue) {
   const unsigned seed = std::random_device{}();
   std::mt19937 random{seed};
   Tally tally;
-  const unsigned runs = runs_per_point();
+  const unsigned runs = runs_per_point(point.signal == SIGKILL ? 50 : 300);
   for (unsigned run = 0; run < runs; ++run) kill_and_restart(point, run, random, tally);
 
   const std::string line = fmt::format("{}: {} runs, {} violations, {} temporary files left by killed runs",

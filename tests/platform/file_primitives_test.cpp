@@ -8,16 +8,20 @@
 #include <string>
 
 #include "platform/directories.hpp"
+#include "platform/folder_calls.hpp"
+#include "platform/folder_sync_failures.hpp"
 #include "platform/path_type.hpp"
 #include "platform/readable_file.hpp"
 #include "platform/rename.hpp"
 #include "platform/temporary_file.hpp"
+#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::run_in_child;
 using testing::TempDir;
 
 std::string contents(const fs::path& path) {
@@ -247,6 +251,77 @@ TEST(CreateDirectoryTree, CreatesEveryMissingParentAndAcceptsAnExistingFolder) {
   write_file(folder / "file", "");
   EXPECT_FALSE(create_directory_tree(folder / "file").has_value());
   EXPECT_FALSE(create_directory_tree(folder / "file" / "child").has_value());
+}
+
+// The folder calls the program makes, in order, as the seam sees them.
+std::vector<std::pair<FolderCall, fs::path>> folder_calls;
+
+std::error_code record_folder_call(FolderCall call, const fs::path& folder) {
+  folder_calls.emplace_back(call, folder);
+  return {};
+}
+
+// A power cut must not take away a new folder with the synced files in it: each level's
+// entry reaches the disk in its parent before the next level (or a file) goes in.
+TEST(CreateDirectoryTree, SyncsTheParentOfEveryNewLevelFromTheTopDown) {
+  TempDir folder;
+  fs::create_directory(folder / "a");
+  folder_calls.clear();
+  set_folder_call_hook(record_folder_call);
+  const auto created = create_directory_tree(folder / "a" / "b" / "c");
+  set_folder_call_hook(nullptr);
+  ASSERT_TRUE(created.has_value());
+  const std::vector<std::pair<FolderCall, fs::path>> expected{
+      {FolderCall::Create, folder / "a" / "b"}, {FolderCall::Sync, folder / "a"},
+      {FolderCall::Create, folder / "a" / "b" / "c"}, {FolderCall::Sync, folder / "a" / "b"}};
+  EXPECT_EQ(folder_calls, expected);
+}
+
+// Once a file has its final name it is published, whatever the folder sync answers; the
+// failure is kept for the program to tell, once per folder.
+TEST(TemporaryFilePublish, AFolderSyncFailureAfterTheRenameIsNotedNotFailed) {
+  TempDir folder;
+  static_cast<void>(take_new_folder_sync_failures());
+  set_folder_call_hook([](FolderCall call, const fs::path&) {
+    return call == FolderCall::Sync ? std::make_error_code(std::errc::io_error) : std::error_code{};
+  });
+  const auto first = create_with(folder.path(), "one").publish(folder / "1.pdf", Replace::Never,
+                                                                crash_test::invoice_publish_points);
+  const auto second = create_with(folder.path(), "two").publish(folder / "2.pdf", Replace::Never,
+                                                                 crash_test::invoice_publish_points);
+  set_folder_call_hook(nullptr);
+  EXPECT_TRUE(first.has_value());
+  EXPECT_TRUE(second.has_value());
+  EXPECT_EQ(entry_names(folder.path()), (std::vector<std::string>{"1.pdf", "2.pdf"}));
+  const auto failures = take_new_folder_sync_failures();
+  ASSERT_EQ(failures.size(), 1U);
+  EXPECT_EQ(failures[0].folder, folder.path());
+  EXPECT_EQ(failures[0].cause, std::errc::io_error);
+}
+
+// An invoice handed to the user gets the mode the user's other new files get; everything
+// else the program keeps stays private.
+TEST(TemporaryFile, DefaultPermissionsFollowTheUmask) {
+  const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+  for (const auto& [mask, expected] : cases) {
+    TempDir folder;
+    const auto outcome = run_in_child([&] {
+      ::umask(mask);
+      TemporaryFile shared = create_with(folder.path(), "%PDF-");
+      if (!shared.use_default_permissions() ||
+          !std::move(shared).publish(folder / "shared.pdf", Replace::Never, crash_test::invoice_publish_points) ||
+          !create_with(folder.path(), "{}").publish(folder / "private.json", Replace::Never,
+                                                    crash_test::history_publish_points)) {
+        std::exit(1);
+      }
+    });
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.standard_error;
+    struct stat status {};
+    ASSERT_EQ(::stat((folder / "shared.pdf").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, expected) << "umask " << std::oct << mask;
+    ASSERT_EQ(::stat((folder / "private.json").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600U) << "umask " << std::oct << mask;
+  }
 }
 
 TEST(SyncDirectory, FailsForAMissingFolder) {

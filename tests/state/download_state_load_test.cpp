@@ -9,6 +9,7 @@ namespace tavrell_downloader::state {
 namespace {
 
 using namespace std::chrono;
+using namespace std::string_view_literals;
 namespace fs = std::filesystem;
 
 constexpr calendar::Date march_15{year{2024}, month{3}, day{15}};
@@ -78,6 +79,9 @@ TEST_F(DownloadStateLoad, RejectsEveryOtherShapeAsMalformed) {
       R"("downloaded_invoices")",
       R"({"downloaded_invoices":{}} {"downloaded_invoices":{}})",
       R"({"downloaded_invoices":{}}x)",
+      // A torn write (zeros where the disk never got the data) or two files run together.
+      "{\"downloaded_invoices\":{}}\0{\"downloaded_invoices\":{}}"sv,
+      "{\"downloaded_invoices\":{}}\n\0\0\0\0"sv,
       R"({"downloaded_invoices":{})",
       "{\"downloaded_invoices\":{\"\xff\":{\"order_date\":\"2024-03-15\",\"relative_path\":\"a\"}}}",
       "{\"downloaded_invoices\":{\"R\":{\"order_date\":\"2024-03-15\",\"relative_path\":\"a\tb\"}}}",
@@ -95,8 +99,13 @@ TEST_F(DownloadStateLoad, AcceptsAnyWhitespaceAndMemberOrder) {
       "\"2024/a.pdf\", \"order_date\" : \"2024-03-15\" } } }\n\n ");
   auto loaded = DownloadState::load(paths());
   ASSERT_TRUE(loaded.has_value()) << std::get<JsonError>(loaded.error().cause()).description;
+  // An editor may have put a byte-order mark in front; it is no content.
+  write_state("\xef\xbb\xbf" + std::string(valid_file));
+  auto with_mark = DownloadState::load(paths());
+  ASSERT_TRUE(with_mark.has_value());
   write_state(valid_file);
   EXPECT_EQ(*loaded, DownloadState::load(paths()).value());
+  EXPECT_EQ(*with_mark, *loaded);
 }
 
 TEST_F(DownloadStateLoad, ARepeatedKeyInsideAMapKeepsTheLastValue) {

@@ -19,7 +19,7 @@ std::expected<posix::UniqueFd, std::error_code> open_for_append(const std::files
                                                                 int extra_flags) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | extra_flags, 0666);
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | extra_flags, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(posix::last_error());
   return posix::UniqueFd{fd};

@@ -1,6 +1,7 @@
 #include "platform/interruption.hpp"
 
 #include <limits.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/posix/deferred_interruptions.hpp"
 #include "platform/terminal.hpp"
 
 namespace tavrell_downloader::platform {
@@ -18,9 +20,16 @@ constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous_actions[std::size(interrupting_signals)]{};
 int guard_depth = 0;
 
+// The thread that creates and publishes the files: the clean-up runs on it alone. Written
+// by the first guard, before the handlers that read it are installed.
+pthread_t main_thread{};
+
+std::atomic<InterruptionReport> interruption_report{nullptr};
+static_assert(std::atomic<InterruptionReport>::is_always_lock_free);
+
 // Process-wide by nature: a signal handler has no other way to learn which files to delete. A
-// slot's path is written only while the slot is free and published by setting `used`, so a
-// handler on any thread reads either nothing or a whole path.
+// slot's path is written only while the slot is free and published by setting `used`, so the
+// handler reads either nothing or a whole path.
 struct FileSlot {
   std::atomic<bool> used{false};
   char path[PATH_MAX]{};
@@ -36,8 +45,19 @@ void delete_registered_files() noexcept {
 
 extern "C" void put_right_and_reraise(int signal_number) {
   const int saved_errno = errno;
-  restore_terminal_now();
+  // Any thread not holding the signal back may receive it: libsecret's D-Bus thread, curl's
+  // resolver, our spinner. Cleaning up there would race the main thread, which could create
+  // the next temporary file after the sweep and before the process ends. The main thread
+  // holds the signals back while it creates and registers a file, so there the sweep always
+  // sees every file there is.
+  if (!::pthread_equal(::pthread_self(), main_thread)) {
+    ::pthread_kill(main_thread, signal_number);
+    errno = saved_errno;
+    return;
+  }
   delete_registered_files();
+  if (const InterruptionReport report = interruption_report.load()) report(signal_number);
+  restore_terminal_now();
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
@@ -63,11 +83,16 @@ int register_file(const std::filesystem::path& path) {
 
 }  // namespace
 
+void set_interruption_report(InterruptionReport report) { interruption_report.store(report); }
+
 InterruptionGuard::InterruptionGuard() {
   if (guard_depth++ > 0) return;
+  main_thread = ::pthread_self();
   struct sigaction action {};
   action.sa_handler = put_right_and_reraise;
-  sigemptyset(&action.sa_mask);
+  // One interruption is put right at a time; a second signal waits until the first has
+  // ended the process.
+  action.sa_mask = posix::interrupting_signal_set();
   for (std::size_t i = 0; i < std::size(interrupting_signals); ++i) {
     ::sigaction(interrupting_signals[i], &action, &previous_actions[i]);
   }

@@ -1,17 +1,22 @@
 #include "platform/temporary_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "error/try.hpp"
 #include "platform/directories.hpp"
+#include "platform/folder_sync_failures.hpp"
 #include "platform/interruption.hpp"
 #include "platform/posix/background_sync.hpp"
+#include "platform/posix/deferred_interruptions.hpp"
 #include "platform/posix/last_error.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/posix/write_all.hpp"
@@ -37,6 +42,26 @@ std::string random_temporary_name() {
   std::string name = ".tmp";
   for (int i = 0; i < 6; ++i) name.push_back(alphabet[pick(generator)]);
   return name;
+}
+
+// What open() with 0666 would give a new file: the umask is read from the kernel's report,
+// since asking umask() means changing it for a moment under the other threads' feet.
+mode_t default_file_mode() {
+  constexpr std::string_view label = "Umask:";
+  mode_t mask = 022;
+  bool found = false;
+  std::ifstream status{"/proc/self/status"};
+  for (std::string line; !found && std::getline(status, line);) {
+    if (!line.starts_with(label)) continue;
+    const std::size_t digits = line.find_first_not_of(" \t", label.size());
+    found = digits != std::string::npos &&
+            std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8).ec == std::errc{};
+  }
+  if (!found) {
+    mask = ::umask(022);
+    ::umask(mask);
+  }
+  return static_cast<mode_t>(0666 & ~mask);
 }
 
 fs::path parent_folder(const fs::path& path) {
@@ -72,6 +97,8 @@ const fs::path& TemporaryFile::path() const { return state_->path; }
 std::expected<TemporaryFile, std::error_code> TemporaryFile::create_in(const fs::path& directory) {
   for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
     fs::path path = directory / random_temporary_name();
+    // An interruption between creating the file and registering it would leave it behind.
+    const posix::DeferredInterruptions deferred;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       auto state = std::make_unique<State>();
@@ -94,6 +121,11 @@ std::expected<void, std::error_code> TemporaryFile::write_all(std::string_view b
     state.background_sync->request();
     state.sync_asked_at = state.written;
   }
+  return {};
+}
+
+std::expected<void, std::error_code> TemporaryFile::use_default_permissions() {
+  if (::fchmod(state_->fd.get(), default_file_mode()) != 0) return std::unexpected(posix::last_error());
   return {};
 }
 
@@ -120,9 +152,8 @@ std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destina
   state->delete_on_interruption.reset();
   crash_test::pass_crash_point(crash_points.after_rename);
 
-  if (auto synced = sync_directory(parent_folder(destination)); !synced) {
-    return std::unexpected(PublishError{SyncDirectory, synced.error()});
-  }
+  const fs::path folder = parent_folder(destination);
+  if (auto synced = sync_directory(folder); !synced) note_folder_sync_failure(folder, synced.error());
   crash_test::pass_crash_point(crash_points.after_folder_sync);
   return {};
 }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crash_test/crash_point.hpp"
@@ -64,6 +70,39 @@ TEST_P(InterruptedBy, KeepsAPublishedFile) {
   });
   EXPECT_EQ(outcome.signal, signal);
   EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"Rechnung.pdf"});
+}
+
+// The system may hand the signal to any thread that does not hold it back (a library's
+// worker, our spinner). The clean-up must still happen on the main thread, once that thread
+// is done registering the file it was creating; cleaning up on the other thread would end
+// the process with that file left behind.
+TEST_P(InterruptedBy, CleansUpOnTheMainThreadAfterTheFileBeingCreatedIsRegistered) {
+  TempDir folder;
+  const int signal = GetParam();
+  const auto outcome = run_in_child([&] {
+    TemporaryFile invoice = written_temporary_file(folder.path());
+    // Started before the main thread holds the signal back, so it does not inherit that.
+    std::atomic<bool> go{false};
+    std::thread other([&go, signal] {
+      while (!go.load()) std::this_thread::yield();
+      ::kill(::getpid(), signal);
+    });
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    // The main thread is between creating a file and registering it when the signal comes.
+    const fs::path history = folder / ".tmpAAAAAA";
+    std::ofstream{history} << "{}";
+    go.store(true);
+    other.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const DeleteOnInterruption registered(history);
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+    std::_Exit(0);
+  });
+  EXPECT_EQ(outcome.signal, signal) << outcome.exit_code.value_or(-1);
+  EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedBy, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
