@@ -39,6 +39,7 @@ TEST(VendorClientRedirects, RefusesEveryOtherOriginBeforeRequestingIt) {
       {"another scheme", false, Redirect::to_location("ftp://127.0.0.1/")},
       {"an unparsable target", false, Redirect::to_location("http://[::1")},
       {"a data URL", false, Redirect::to_location("data:text/html,hi")},
+      {"a blob URL of the portal's origin", false, Redirect::to(Redirect::Target::BlobOfSameOrigin)},
       {"a target that is not UTF-8", false, Redirect::to_location("/\xff")},
       {"two different targets", false, Redirect::chain(1), {{"Location", "/konto_tracking.htm"}}},
   };

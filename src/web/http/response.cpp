@@ -57,11 +57,16 @@ std::expected<std::optional<std::string>, TransportError> Response::next_chunk()
   return chunk;
 }
 
-std::expected<std::string, TransportError> Response::read_to_end() {
+std::expected<std::string, TransportError> Response::read_to_end(std::size_t limit) {
   std::string body;
   while (true) {
     TRY_ASSIGN(auto chunk, next_chunk());
     if (!chunk) return body;
+    if (chunk->size() > limit - body.size()) {
+      failure_ = TransportError(TransportError::Kind::TooLarge, "body larger than the limit");
+      if (session_ != nullptr) session_->abandon(transfer_);
+      return std::unexpected(*failure_);
+    }
     body += *chunk;
   }
 }
