@@ -382,8 +382,9 @@ TEST_F(ShellE2e, EnterAloneTakesEachQuestionsDefault) {
     std::string never;    // what it must not do
   };
   const Case cases[] = {
-      {"redownload", "", {{"Redownload invoices for a year", year}}, "invoices again?", menu_help, "Found:"},
-      {"clear history", "", {{"Clear download history", ""}}, "Clear all download history?", menu_help,
+      {"redownload", "", {{"Redownload invoices for a year", year}}, "invoices again?", std::string(menu_help),
+       "Found:"},
+      {"clear history", "", {{"Clear download history", ""}}, "Clear all download history?", std::string(menu_help),
        "Download history cleared."},
       {"replace a rejected login", "an-old-password", {}, "The saved login details were rejected. Enter replacements?",
        "Customer number or email:", "More details are available"},
@@ -394,7 +395,9 @@ TEST_F(ShellE2e, EnterAloneTakesEachQuestionsDefault) {
     ProgramRun process = start();
     for (const auto& [entry, answer] : c.menu_steps) {
       ASSERT_TRUE(process.choose(entry));
-      if (!answer.empty()) ASSERT_TRUE(process.answer("Calendar year:", answer));
+      if (!answer.empty()) {
+        ASSERT_TRUE(process.answer("Calendar year:", answer));
+      }
     }
     ASSERT_TRUE(process.expect_next(c.question));
     process.process().send(NamedKey::Enter);
@@ -510,8 +513,11 @@ TEST_F(ShellE2e, ARefusingProxyEndsTheLoginWithTheNetworkError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test_portal::LoopbackProxy proxy;
-    if (c.answer) proxy.set_answer(*c.answer);
-    else proxy.stop_listening();
+    if (c.answer) {
+      proxy.set_answer(*c.answer);
+    } else {
+      proxy.stop_listening();
+    }
     const fs::path data_home = sandbox_->root() / ("data-" + c.name);
     sandbox_->set_environment("https_proxy", proxy.url());
     ProgramRun process = start(data_home);
