@@ -509,9 +509,9 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
   const std::string location_line = "\r\nMore details are available in ";
   const auto failed = [&](std::string_view message) { return std::string(message) + location_line; };
   const auto discovery = [&](std::string_view message) { return "Could not discover invoices: " + failed(message); };
-  const auto order_warning = [](std::string_view source) {
-    return fmt::format("Order warning: Could not discover invoices for order {}{} (", this_year(), first.order_nid) +
-           std::string(source);
+  const auto order_warning = [&](std::string_view source) {
+    return fmt::format("Order warning: Could not discover invoices for order {}{} ({}konto_tracking_detail.htm?nId={}): {}",
+                       this_year(), first.order_nid, portal_.base_url(), first.order_nid, source);
   };
   const auto skipped_order = [](std::string_view kind) {
     return std::vector<std::string>{"WARN tavrell_downloader::discovery: invoice action could not be discovered",
@@ -587,7 +587,9 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
     portal_.faults().add(row.rule.route, row.rule.fault, row.rule.trigger);
     ProgramSandbox sandbox(portal_.base_url(), TestPortal::ca_file());
     ProgramRun program_run(program, sandbox);
-    if (row.exit_status == 0) ASSERT_TRUE(program_run.choose("Download new invoices"));
+    if (row.exit_status == 0) {
+      ASSERT_TRUE(program_run.choose("Download new invoices"));
+    }
     ASSERT_TRUE(program_run.expect_next(row.message));
     const auto status = row.exit_status == 0 ? program_run.exit() : program_run.process().wait_for_exit();
     EXPECT_EQ(status.code, row.exit_status) << program_run.text();

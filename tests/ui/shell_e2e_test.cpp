@@ -413,7 +413,7 @@ TEST_F(ShellE2e, EnterAloneTakesEachQuestionsDefault) {
 TEST_F(ShellE2e, ClearingAHistoryThatCannotBeWrittenIsReportedAndTheMenuStays) {
   save_login(password_);
   ProgramRun process = start();
-  ASSERT_TRUE(process.expect_next(menu_help));
+  ASSERT_TRUE(process.process().wait_for_text(menu_help));
   // Loaded by now; a folder in the file's place refuses the new file.
   fs::create_directories(sandbox_->app_paths().state_file());
   ASSERT_TRUE(process.choose("Clear download history"));
@@ -548,7 +548,11 @@ TEST_F(ShellE2e, AnEndlessPageEndsTheLoginWithBoundedMemory) {
   rusage usage{};
   ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
   // ru_maxrss is in KiB: a correctness bound far above a normal run, far below an unbounded one.
+  RecordProperty("peak_resident_kib", static_cast<int>(usage.ru_maxrss));
+#if !defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory and quarantine say nothing about the program's own needs.
   EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident memory of the program, KiB";
+#endif
 }
 
 }  // namespace
