@@ -1,0 +1,18 @@
+# The platform library's tests where nothing else of the program is built yet (Windows): the
+# tests of tests/platform that hold on every system and those of the system's own folder, in
+# one program that ctest runs through CMAKE_CROSSCOMPILING_EMULATOR (wine).
+include(GoogleTest)
+
+file(GLOB_RECURSE platform_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/platform/*_test.cpp)
+list(FILTER platform_test_sources EXCLUDE REGEX "/platform/(posix|linux)/")
+
+add_executable(platform_tests ${platform_test_sources} ${CMAKE_CURRENT_LIST_DIR}/support/temp_dir.cpp)
+target_include_directories(platform_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(platform_tests PRIVATE tavrell_platform GTest::gtest_main GTest::gmock)
+tavrell_warnings(platform_tests)
+# Listing the tests is the first thing to start wine, so it may wait for the prefix to be
+# prepared (about 10 s, more on a busy machine).
+gtest_discover_tests(platform_tests
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 180
+  PROPERTIES TIMEOUT 600 LABELS platform)
