@@ -1,6 +1,7 @@
 // A crash reaches the handler with the exception code and the failing address, the stack
 // names our own executable, and the process ends with the status Windows gives a crash.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,8 +39,11 @@ void report(int code, void* address) {
 }
 
 TEST(FatalSignalsDeathTest, AnAccessViolationIsReportedWithItsCodeAddressAndStack) {
+  // gtest's regular expressions on Windows are too simple for more than plain text.
   EXPECT_EXIT(write_through_null(), ::testing::ExitedWithCode(static_cast<int>(0xC0000005)),
-              "caught c0000005 at [0-9A-Fa-fx]+\n(.|\n)*frame platform_tests\\.exe\\+0x[0-9a-f]+");
+              ::testing::AllOf(::testing::HasSubstr("caught c0000005 at "),
+                               ::testing::Not(::testing::HasSubstr("caught c0000005 at 0000000000000000")),
+                               ::testing::HasSubstr("frame platform_tests.exe+0x")));
 }
 
 TEST(FatalSignalsDeathTest, AbortIsReportedAndEndsWithStatus3) {
