@@ -16,3 +16,16 @@ gtest_discover_tests(platform_tests
   DISCOVERY_MODE PRE_TEST
   DISCOVERY_TIMEOUT 180
   PROPERTIES TIMEOUT 600 LABELS platform)
+
+# The console in a real pseudo-terminal: a Linux script drives the Windows program under wine
+# through tmux, so it is an ordinary command rather than a test program.
+if(WIN32)
+  add_executable(console_probe ${CMAKE_CURRENT_LIST_DIR}/platform/windows/console_probe.cpp)
+  target_link_libraries(console_probe PRIVATE tavrell_platform)
+  target_link_options(console_probe PRIVATE -municode)
+  tavrell_warnings(console_probe)
+  add_test(NAME platform_console_e2e
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/platform/windows/console_e2e.sh
+                   ${PROJECT_SOURCE_DIR}/scripts/wine-run ${CMAKE_BINARY_DIR}/wine-prefix $<TARGET_FILE:console_probe>)
+  set_tests_properties(platform_console_e2e PROPERTIES LABELS "platform;e2e" TIMEOUT 600)
+endif()
