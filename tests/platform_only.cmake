@@ -29,3 +29,13 @@ if(WIN32)
                    ${PROJECT_SOURCE_DIR}/scripts/wine-run ${CMAKE_BINARY_DIR}/wine-prefix $<TARGET_FILE:console_probe>)
   set_tests_properties(platform_console_e2e PROPERTIES LABELS "platform;e2e" TIMEOUT 600)
 endif()
+
+# Each Windows executable runs on a bare Windows: it imports nothing but Windows' own DLLs.
+if(WIN32)
+  foreach(target IN ITEMS platform_tests console_probe)
+    add_test(NAME ${target}_imports_only_system_dlls
+             COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXECUTABLE=$<TARGET_FILE:${target}>
+                     -P ${CMAKE_CURRENT_LIST_DIR}/windows_system_dlls.cmake)
+    set_tests_properties(${target}_imports_only_system_dlls PROPERTIES LABELS platform)
+  endforeach()
+endif()
