@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include <optional>
-#include <random>
 #include <string>
 
 #include "platform/directories.hpp"
 #include "platform/interruption.hpp"
 #include "platform/rename.hpp"
+#include "platform/temporary_name.hpp"
 #include "platform/windows/system_error.hpp"
 #include "platform/windows/unique_handle.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 // Enough attempts that only a folder full of our own leftovers, or an attacker who can
 // predict the generator, can exhaust them.
 constexpr int max_name_attempts = 100;
-
-std::wstring random_temporary_name() {
-  static constexpr std::wstring_view alphabet = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick{0, alphabet.size() - 1};
-  std::wstring name = L".tmp";
-  for (int i = 0; i < 6; ++i) name.push_back(alphabet[pick(generator)]);
-  return name;
-}
 
 fs::path parent_folder(const fs::path& path) {
   fs::path parent = path.parent_path();
@@ -60,6 +51,7 @@ const fs::path& TemporaryFile::path() const { return state_->path; }
 
 std::expected<TemporaryFile, std::error_code> TemporaryFile::create_in(const fs::path& directory) {
   for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
+    // The name is ASCII, the same in every code page.
     fs::path path = directory / random_temporary_name();
     // CREATE_NEW never opens an existing entry, and with FILE_FLAG_OPEN_REPARSE_POINT a link
     // under the name counts as existing instead of being followed. No other program may open
