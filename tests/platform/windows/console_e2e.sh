@@ -62,6 +62,15 @@ expect "mode restored" "mode restored"
 expect "exit status 0" "exit status 0"
 tmux -S "$socket" kill-session -t probe
 
+# Text reaches the console as UTF-8, which the console is switched to while we write and
+# switched back from when the terminal is restored (as at exit, after Ctrl+C or a crash).
+start_probe output
+wait_for "exit status"
+expect "umlauts and euro sign shown" "Grüße €"
+if screen | grep -qE '^code pages ([0-9]+) 65001 \1$'; then echo "ok: code page restored"; else
+  echo "FAILED: code page not switched and restored: $(screen | grep 'code pages')" >&2; failures=$((failures + 1)); fi
+tmux -S "$socket" kill-session -t probe
+
 # Ctrl+C outside raw mode ends the program, and its temporary file goes with it.
 folder=$work/downloads
 mkdir "$folder"

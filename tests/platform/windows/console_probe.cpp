@@ -2,6 +2,8 @@
 // pseudo-terminal (tmux) and types at it:
 //   console_probe keys              raw mode; prints the bytes of the keys typed up to Enter
 //   console_probe interrupt FOLDER  holds a half-written temporary file in FOLDER until Ctrl+C
+//   console_probe output            writes UTF-8 text and shows the console's code page as it
+//                                   was, while we write, and after restore_terminal_now()
 
 #include <windows.h>
 
@@ -66,12 +68,24 @@ int hold_temporary_file(const wchar_t* folder) {
   return 0;
 }
 
+int write_text() {
+  const UINT before = ::GetConsoleOutputCP();
+  write_standard_output_line("Gr\u00fc\u00dfe \u20ac");
+  const UINT writing = ::GetConsoleOutputCP();
+  restore_terminal_now();
+  const UINT after = ::GetConsoleOutputCP();
+  write_standard_output_line("code pages " + std::to_string(before) + " " + std::to_string(writing) + " " +
+                             std::to_string(after));
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if (mode == L"keys") return read_keys();
   if (mode == L"interrupt" && argc > 2) return hold_temporary_file(argv[2]);
-  write_standard_output_line("usage: console_probe keys | interrupt FOLDER");
+  if (mode == L"output") return write_text();
+  write_standard_output_line("usage: console_probe keys | interrupt FOLDER | output");
   return 64;
 }
