@@ -8,7 +8,7 @@ list(FILTER platform_test_sources EXCLUDE REGEX "/platform/(posix|linux)/")
 
 add_executable(platform_tests ${platform_test_sources} ${CMAKE_CURRENT_LIST_DIR}/support/temp_dir.cpp)
 target_include_directories(platform_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(platform_tests PRIVATE tavrell_platform GTest::gtest_main GTest::gmock)
+target_link_libraries(platform_tests PRIVATE tavrell_platform_test_hooks GTest::gtest_main GTest::gmock)
 tavrell_warnings(platform_tests)
 # Listing the tests is the first thing to start wine, so it may wait for the prefix to be
 # prepared (about 10 s, more on a busy machine).

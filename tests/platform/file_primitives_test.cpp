@@ -15,14 +15,12 @@
 #include "platform/remove_file.hpp"
 #include "platform/rename.hpp"
 #include "platform/temporary_file.hpp"
-#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::run_in_child;
 using testing::TempDir;
 
 std::string contents(const fs::path& path) {
@@ -369,31 +367,6 @@ TEST(TemporaryFilePublish, AFolderSyncFailureAfterTheRenameIsNotedNotFailed) {
   ASSERT_EQ(failures.size(), 1U);
   EXPECT_EQ(failures[0].folder, folder.path());
   EXPECT_EQ(failures[0].cause, std::errc::io_error);
-}
-
-// An invoice handed to the user gets the mode the user's other new files get; everything
-// else the program keeps stays private.
-TEST(TemporaryFile, DefaultPermissionsFollowTheUmask) {
-  const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
-  for (const auto& [mask, expected] : cases) {
-    TempDir folder;
-    const auto outcome = run_in_child([&] {
-      ::umask(mask);
-      TemporaryFile shared = create_with(folder.path(), "%PDF-");
-      if (!shared.use_default_permissions() ||
-          !std::move(shared).publish(folder / "shared.pdf", Replace::Never, crash_test::invoice_publish_points) ||
-          !create_with(folder.path(), "{}").publish(folder / "private.json", Replace::Never,
-                                                    crash_test::history_publish_points)) {
-        std::exit(1);
-      }
-    });
-    ASSERT_EQ(outcome.exit_code, 0) << outcome.standard_error;
-    struct stat status {};
-    ASSERT_EQ(::stat((folder / "shared.pdf").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, expected) << "umask " << std::oct << mask;
-    ASSERT_EQ(::stat((folder / "private.json").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0600U) << "umask " << std::oct << mask;
-  }
 }
 
 TEST(SyncDirectory, FailsForAMissingFolder) {

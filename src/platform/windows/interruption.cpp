@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 
 #include "platform/terminal.hpp"
@@ -29,6 +30,18 @@ struct FileSlot {
 // One invoice and one history save are the most the program has open at a time.
 std::array<FileSlot, 4> files_to_delete{};
 
+std::atomic<InterruptionReport> interruption_report{nullptr};
+
+// The report names the C runtime's signal that stands for the event: the console's close
+// button is the nearest thing Windows has to a terminal hanging up.
+int signal_for(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT: return SIGINT;
+    case CTRL_BREAK_EVENT: return SIGBREAK;
+    default: return SIGTERM;
+  }
+}
+
 void delete_registered_files() noexcept {
   // The temporary file is still open for writing on the main thread; it was opened with
   // FILE_SHARE_DELETE, so the name goes now and the data when the process ends.
@@ -42,8 +55,9 @@ BOOL WINAPI put_right_and_pass_on(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
-      restore_terminal_now();
       delete_registered_files();
+      if (const InterruptionReport report = interruption_report.load()) report(signal_for(event));
+      restore_terminal_now();
       return FALSE;
     default:
       return FALSE;
@@ -74,6 +88,8 @@ InterruptionGuard::~InterruptionGuard() {
   if (--guard_depth > 0) return;
   ::SetConsoleCtrlHandler(put_right_and_pass_on, FALSE);
 }
+
+void set_interruption_report(InterruptionReport report) { interruption_report.store(report); }
 
 DeleteOnInterruption::DeleteOnInterruption(const std::filesystem::path& path) : slot_(register_file(path)) {}
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/directories.hpp"
+#include "platform/folder_calls.hpp"
 #include "platform/windows/system_error.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -10,6 +11,9 @@ namespace tavrell_downloader::platform {
 // entry needs no flush of its own (Windows has no call for one either); only a missing folder
 // is still an error, as it is everywhere else.
 std::expected<void, std::error_code> sync_directory(const std::filesystem::path& directory) {
+  if (const std::error_code injected = pass_folder_call(FolderCall::Sync, directory)) {
+    return std::unexpected(injected);
+  }
   const DWORD attributes = ::GetFileAttributesW(windows::api_path(directory).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(windows::last_error());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::unexpected(std::make_error_code(std::errc::not_a_directory));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/directories.hpp"
+#include "platform/folder_sync_failures.hpp"
 #include "platform/interruption.hpp"
 #include "platform/rename.hpp"
 #include "platform/temporary_name.hpp"
@@ -79,6 +80,10 @@ std::expected<void, std::error_code> TemporaryFile::write_all(std::string_view b
   return windows::write_all(state_->handle.get(), bytes);
 }
 
+// A new file takes its access rights from its folder's inherited ACL, as every other
+// program's files there do; there is no mode to widen after the body is complete.
+std::expected<void, std::error_code> TemporaryFile::use_default_permissions() { return {}; }
+
 std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destination, Replace replace,
                                                          const crash_test::PublishCrashPoints& crash_points) && {
   // Taking the state makes this object empty; should a step fail, the state's destructor
@@ -97,9 +102,9 @@ std::expected<void, PublishError> TemporaryFile::publish(const fs::path& destina
   state->delete_on_interruption.reset();
   crash_test::pass_crash_point(crash_points.after_rename);
 
-  if (auto synced = sync_directory(parent_folder(destination)); !synced) {
-    return std::unexpected(PublishError{SyncDirectory, synced.error()});
-  }
+  // The rename has happened: the file is published whatever the folder sync answers.
+  const fs::path folder = parent_folder(destination);
+  if (auto synced = sync_directory(folder); !synced) note_folder_sync_failure(folder, synced.error());
   crash_test::pass_crash_point(crash_points.after_folder_sync);
   return {};
 }
