@@ -6,11 +6,13 @@
 #include "logging/crash_handler.hpp"
 #include "logging/event.hpp"
 #include "logging/interruption_record.hpp"
+#include "logging/library_messages.hpp"
 #include "logging/logging_guard.hpp"
 #include "paths/app_paths.hpp"
 #include "platform/directories.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/interruption.hpp"
+#include "platform/library_messages.hpp"
 #include "platform/standard_error.hpp"
 #include "platform/terminal.hpp"
 #include "ui/download_invoices.hpp"
@@ -96,6 +98,8 @@ int run_program(const ClientFactory& create_client) {
   guard.install_panic_hook();
   // A crash in the middle of a prompt must not leave the user's shell in raw mode.
   logging::add_crash_cleanup(platform::restore_terminal_now);
+  // What the keyring's libraries would print on the terminal goes to the log instead.
+  platform::route_library_messages_to(logging::record_library_message);
   // Ctrl+C outside a prompt, a closed terminal or a shutdown ends the run at any moment;
   // it leaves a clean screen and says so in the log.
   platform::set_interruption_report([](int signal) noexcept {
