@@ -29,7 +29,7 @@ endfunction()
 tavrell_windows_static_library(CURL::libcurl "${TAVRELL_WINDOWS_CURL_DIR}/lib/libcurl.a"
   "${TAVRELL_WINDOWS_CURL_DIR}/include"
   DEFINITIONS CURL_STATICLIB
-  LINK ws2_32 crypt32 secur32 bcrypt advapi32)
+  LINK ws2_32 crypt32 bcrypt advapi32 winmm)
 tavrell_windows_static_library(ICU::data "${TAVRELL_WINDOWS_ICU_DIR}/lib/sicudt.a"
   "${TAVRELL_WINDOWS_ICU_DIR}/include"
   DEFINITIONS U_STATIC_IMPLEMENTATION)
