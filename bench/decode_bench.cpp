@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/decode.hpp"
+#include "web/encoding/decode.hpp"
 
 namespace {
 

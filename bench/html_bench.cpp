@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "web/decode.hpp"
+#include "web/encoding/decode.hpp"
 #include "web/html/document.hpp"
 #include "web/html/select.hpp"
 #include "web/html/text.hpp"

@@ -1,6 +1,6 @@
 #include "vendor/vendor_client.hpp"
 
-#include "web/decode.hpp"
+#include "web/encoding/decode.hpp"
 #include "web/http/redirects.hpp"
 
 #include <cstdio>
@@ -17,9 +17,9 @@ constexpr std::string_view user_agent = "tvx-invoice-downloader/" TAVRELL_VERSIO
 // Counting the address first requested: at most nine redirects are followed.
 constexpr std::size_t max_addresses_per_request = 10;
 
-web::http::RedirectPolicy same_origin_policy(web::Origin origin) {
+web::http::RedirectPolicy same_origin_policy(web::url::Origin origin) {
   return {
-      .allows = [origin = std::move(origin)](const web::Url& target, std::size_t visited) {
+      .allows = [origin = std::move(origin)](const web::url::Url& target, std::size_t visited) {
         return visited < max_addresses_per_request && target.origin() == origin;
       },
       .refusal = "unsupported vendor redirect",
@@ -42,7 +42,7 @@ VendorError to_vendor_error(const web::http::TransportError& error) {
   return VendorError::network();
 }
 
-VendorClient::VendorClient(web::Url base_url, std::chrono::milliseconds total_timeout,
+VendorClient::VendorClient(web::url::Url base_url, std::chrono::milliseconds total_timeout,
                            std::unique_ptr<web::http::Session> session,
                            std::unique_ptr<RequestPacer> pacer)
     : base_url_(std::move(base_url)),
@@ -55,7 +55,7 @@ VendorClient& VendorClient::operator=(VendorClient&&) noexcept = default;
 VendorClient::~VendorClient() = default;
 
 std::expected<VendorClient, VendorError> VendorClient::create() {
-  auto base_url = web::Url::parse(TAVRELL_PORTAL_BASE_URL);
+  auto base_url = web::url::Url::parse(TAVRELL_PORTAL_BASE_URL);
   if (!base_url) {
     // The address is a constant of the build: a broken one is a build mistake.
     std::fputs("The configured portal address is not a valid URL.\n", stderr);
@@ -64,11 +64,11 @@ std::expected<VendorClient, VendorError> VendorClient::create() {
   return with_base_url(std::move(*base_url));
 }
 
-std::expected<VendorClient, VendorError> VendorClient::with_base_url(web::Url base_url) {
+std::expected<VendorClient, VendorError> VendorClient::with_base_url(web::url::Url base_url) {
   return build(std::move(base_url), ClientSettings::product());
 }
 
-std::expected<VendorClient, VendorError> VendorClient::build(web::Url base_url,
+std::expected<VendorClient, VendorError> VendorClient::build(web::url::Url base_url,
                                                              const ClientSettings& settings) {
   auto session = web::http::Session::create({
       .user_agent = std::string(user_agent),
@@ -101,7 +101,7 @@ std::expected<std::string, VendorError> VendorClient::read_html(web::http::Respo
   }
   auto body = response.read_to_end();
   if (!body) return std::unexpected(to_vendor_error(body.error()));
-  return web::decode_html_body(response.headers().first("Content-Type"), *body);
+  return web::encoding::decode_html_body(response.headers().first("Content-Type"), *body);
 }
 
 }  // namespace tavrell_downloader::vendor
