@@ -5,9 +5,9 @@ Standard's index files (index-*.txt, pointer -> code point).
     python3 tools/generate_encoding_indexes.py [INDEX_DIR]
 
 INDEX_DIR defaults to ../shared/conformance/whatwg-encoding beside the source tree; the
-files are written to src/web/encoding/. Every table is a uint16 array indexed by pointer, 0 meaning
-"no code point" (no index maps a pointer to U+0000). Big5 is the one index with code points
-beyond the Basic Multilingual Plane, all in plane 2: a bit set marks them.
+files are written to src/web/encoding/. Every table is a uint16 array indexed by pointer, 0
+meaning "no code point" (no index maps a pointer to U+0000). Big5 is the one index with code
+points beyond the Basic Multilingual Plane, all in plane 2: a bit set marks them.
 """
 
 import pathlib

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "web/url/form_urlencoded.hpp"
 #include "web/http/header_fields.hpp"
+#include "web/url/form_urlencoded.hpp"
 #include "web/url/url.hpp"
 
 #include <optional>
