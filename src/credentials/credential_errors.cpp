@@ -1,6 +1,6 @@
 #include "credentials/credential_errors.hpp"
 
-#include <utility>
+#include "logging/panic.hpp"
 
 namespace tavrell_downloader::credentials {
 
@@ -13,7 +13,7 @@ std::string_view CredentialReadError::message() const {
     case Kind::Corrupt:
       return "The saved login details are corrupt or unreadable.";
   }
-  std::unreachable();
+  logging::panic("a credential read error has one of its declared kinds");
 }
 
 std::string_view CredentialWriteError::message() const {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "credentials/stored_form.hpp"
+#include "logging/panic.hpp"
 
 namespace tavrell_downloader::credentials {
 namespace {
@@ -27,7 +28,7 @@ CredentialReadError classify(const platform::SecretStoreError& error) {
     case SecretKind::Unavailable:
       return CredentialReadError(ReadKind::Unavailable);
   }
-  std::unreachable();
+  logging::panic("a secret store error has one of its declared kinds");
 }
 
 std::expected<platform::SecretEntry, CredentialReadError> open_entry() {

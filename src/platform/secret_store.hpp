@@ -7,7 +7,7 @@
 
 // One secret in the operating system's secret store, addressed by a service name and a user
 // name: the Secret Service on Linux (an item with the attributes "service" and "username"),
-// later the Credential Manager on Windows, where the entry is the generic credential
+// the Credential Manager on Windows, where the entry is the generic credential
 // "<user>.<service>" and the secret is held as UTF-16LE without terminator; that
 // implementation converts to and from the UTF-8 text this interface speaks.
 namespace tavrell_downloader::platform {

@@ -1,6 +1,6 @@
 #include "ui/login_check_error.hpp"
 
-#include <utility>
+#include "logging/panic.hpp"
 
 namespace tavrell_downloader::ui {
 
@@ -13,7 +13,7 @@ std::string LoginCheckError::message() const {
     case Kind::PromptFailed:
       return "Could not read login details from the terminal.";
   }
-  std::unreachable();
+  logging::panic("a login check error has one of its declared kinds");
 }
 
 }  // namespace tavrell_downloader::ui

@@ -9,6 +9,7 @@
 #include "credentials/logout.hpp"
 #include "error/try.hpp"
 #include "logging/event.hpp"
+#include "logging/panic.hpp"
 #include "platform/directories.hpp"
 #include "platform/standard_error.hpp"
 #include "platform/standard_output.hpp"
@@ -130,7 +131,7 @@ class Menu {
       case MenuChoice::Exit:
         return Next::Leave;
     }
-    std::unreachable();
+    logging::panic("a menu choice is one of the declared entries");
   }
 
   void download(std::optional<std::int32_t> year, state::DownloadMode mode) {

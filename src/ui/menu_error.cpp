@@ -1,6 +1,6 @@
 #include "ui/menu_error.hpp"
 
-#include <utility>
+#include "logging/panic.hpp"
 
 namespace tavrell_downloader::ui {
 
@@ -23,7 +23,7 @@ std::string_view MenuError::message() const {
     case Kind::Logout:
       return delete_error_->message();
   }
-  std::unreachable();
+  logging::panic("a menu error has one of its declared kinds");
 }
 
 }  // namespace tavrell_downloader::ui

@@ -20,9 +20,10 @@ namespace tavrell_downloader::ui {
 // The progress display on standard error. When standard error is not a terminal nothing is
 // drawn at all, so a redirected error stream holds only messages.
 //
-// The spinner is redrawn every 100 ms by a thread of its own, the only thread besides the
-// program's main one; it exists only while the spinner is shown and is stopped and joined
-// before anything else is drawn.
+// The spinner is redrawn every 100 ms by a thread of its own, the only one that draws
+// besides the program's main thread (a download's background sync may run beside it, but
+// never writes to the terminal); it exists only while the spinner is shown and is stopped
+// and joined before anything else is drawn.
 class TerminalProgress final : public ProgressDisplay {
  public:
   TerminalProgress();

@@ -1,7 +1,6 @@
 #include "ui/save_status.hpp"
 
-#include <utility>
-
+#include "logging/panic.hpp"
 #include "platform/standard_error.hpp"
 #include "platform/standard_output.hpp"
 
@@ -18,7 +17,7 @@ std::string_view save_status_name(SaveStatus status) {
     case SaveStatus::Failed:
       return "Failed";
   }
-  std::unreachable();
+  logging::panic("a save status is one of the declared statuses");
 }
 
 void print_save_status(SaveStatus status) {
@@ -38,7 +37,7 @@ void print_save_status(SaveStatus status) {
           "remembered.");
       return;
   }
-  std::unreachable();
+  logging::panic("a save status is one of the declared statuses");
 }
 
 }  // namespace tavrell_downloader::ui

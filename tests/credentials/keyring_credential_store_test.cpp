@@ -21,6 +21,7 @@
 
 #include "credentials/logout.hpp"
 #include "credentials/stored_form.hpp"
+#include "support/secret_service_session.hpp"
 #include "support/session_entry_lock.hpp"
 #include "support/spawned_process.hpp"
 
@@ -36,11 +37,6 @@ using ReadKind = CredentialReadError::Kind;
 
 const std::vector<std::string> entry_attributes = {"service", "tvx-invoice-downloader",
                                                    "username", "default"};
-
-bool has_session_bus() { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
-
-constexpr auto no_session_bus_message =
-    "needs a session bus with a Secret Service; scripts/test provides one";
 
 std::vector<std::string> secret_tool_command(std::string_view action,
                                              std::vector<std::string> options = {}) {
@@ -87,7 +83,7 @@ void expect_load_error(CredentialStore& store, ReadKind expected) {
 class KeyringCredentialStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!has_session_bus()) GTEST_SKIP() << no_session_bus_message;
+    TVX_REQUIRE_SECRET_SERVICE();
     lock_.emplace();
     secret_tool("clear");
   }

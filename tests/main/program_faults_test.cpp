@@ -10,11 +10,14 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ranges>
+#include <stdexcept>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -30,6 +33,7 @@
 #include "support/file_text.hpp"
 #include "support/foreign_origin.hpp"
 #include "support/program_sandbox.hpp"
+#include "support/secret_service_session.hpp"
 #include "support/session_entry_lock.hpp"
 
 // Faults are written as designated initializers that name only the switches a row turns on.
@@ -218,9 +222,7 @@ class HistoryBlocker {
 class ProgramFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-      GTEST_SKIP() << "needs a session bus with a Secret Service; scripts/test provides one";
-    }
+    TVX_REQUIRE_SECRET_SERVICE();
     ASSERT_TRUE(fs::exists(program)) << program << " is missing: build tvx-invoice-downloader-testportal first";
     lock_.emplace();
     ASSERT_TRUE(store_.save({std::string(customer_number), password_}));
@@ -489,6 +491,130 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
        Surroundings::NoCredentialStore},
   };
   for (const Scenario& scenario : scenarios) run(scenario);
+}
+
+// One text replaced by another in a page, at its first `count` occurrences.
+std::string replaced(std::string page, std::string_view text, std::string_view by, std::size_t count = 1) {
+  for (std::size_t done = 0; done < count; ++done) {
+    const auto at = page.find(text);
+    if (at == std::string::npos) throw std::logic_error(fmt::format("\"{}\" is not in the page", text));
+    page.replace(at, text.size(), by);
+  }
+  return page;
+}
+
+// The portal's answers at sign-in, in the order overview and on a detail page, one broken
+// part at a time: each ends with its own message on the terminal, the exit status of its
+// stage, and the log record that names the error's kind.
+TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
+  struct Row {
+    std::string name;
+    Rule rule;
+    std::string message;
+    int exit_status;
+    std::vector<std::string> record;  // the parts of one log line
+  };
+  const auto signed_in = [](std::string_view kind, int status) {
+    return std::vector<std::string>{
+        fmt::format("vendor operation failed operation=\"login\" error_kind=\"{}\" http_status={}", kind, status)};
+  };
+  const auto listing = [](std::string_view kind) {
+    return std::vector<std::string>{fmt::format("order listing failed error_kind=\"{}\" http_status=0", kind)};
+  };
+  const std::string location_line = "\r\nMore details are available in ";
+  const auto failed = [&](std::string_view message) { return std::string(message) + location_line; };
+  const auto discovery = [&](std::string_view message) { return "Could not discover invoices: " + failed(message); };
+  const auto order_warning = [&](std::string_view source) {
+    return fmt::format("Order warning: Could not discover invoices for order {}{} ({}konto_tracking_detail.htm?nId={}): {}",
+                       this_year(), first.order_nid, portal_.base_url(), first.order_nid, source);
+  };
+  const auto skipped_order = [](std::string_view kind) {
+    return std::vector<std::string>{"WARN tavrell_downloader::discovery: invoice action could not be discovered",
+                                    fmt::format(" error_kind=\"{}\"", kind)};
+  };
+  const auto owner = account(password_);
+  const std::string detail = test_portal::pages::detail_page(owner, &owner.orders.front());
+  const std::string action = fmt::format("showRechnung('{}', '')", first.id);
+  const auto detail_reads = [](std::string page) { return Rule{detail_route, Fault{.body = std::move(page)}}; };
+  const std::string overview = test_portal::pages::overview_page(account(password_), 1, 50);
+  test_portal::Account without_orders = account(password_);
+  without_orders.orders.clear();
+  const std::string empty_overview = test_portal::pages::overview_page(without_orders, 1, 50);
+  const std::string disabled_next = R"(<a href="#" class="disable-paginate"><i class="fas fa-chevron-right">)";
+  const auto next_to = [](int page) {
+    return fmt::format(R"(<a href="/konto_tracking.htm?page={}&amp;limit=50"><i class="fas fa-chevron-right">)", page);
+  };
+  // The overview read at sign-in stays whole; the listing's own reads get the broken page.
+  const auto listing_reads = [](std::string page) {
+    return Rule{overview_route, Fault{.body = std::move(page)}, Trigger::from(2)};
+  };
+  const std::string unrecognized = "Tavrell returned an unrecognized page.";
+
+  const Row rows[] = {
+      // Each step of the sign-in answering with an error status.
+      {"sign-in page", {"/", Fault{.status = 500}, Trigger::only(1)},
+       failed("Tavrell returned HTTP 500 Internal Server Error."), 1, signed_in("vendor_http_status", 500)},
+      {"sign-in form", {"/", Fault{.status = 503}, Trigger::only(2)},
+       failed("Tavrell returned HTTP 503 Service Unavailable."), 1, signed_in("vendor_http_status", 503)},
+      {"account page", {overview_route, Fault{.status = 404}, Trigger::only(1)},
+       failed("Tavrell returned HTTP 404 Not Found."), 1, signed_in("vendor_http_status", 404)},
+      // Each structure check of the overview on its own.
+      {"no overview container", listing_reads(replaced(overview, "tracking-order-container", "order-container")),
+       discovery(unrecognized), 0, listing("unexpected_vendor_response")},
+      {"no overview heading", listing_reads(replaced(overview, "<h1>Meine Bestellungen</h1>", "<h1>Bestellungen</h1>")),
+       discovery(unrecognized), 0, listing("unexpected_vendor_response")},
+      {"no search form", listing_reads(replaced(overview, R"(id="orderSearchForm")", R"(id="search")")),
+       discovery(unrecognized), 0, listing("unexpected_vendor_response")},
+      {"no order filter", listing_reads(replaced(overview, R"(class="order-filter")", R"(class="filter")")),
+       discovery(unrecognized), 0, listing("unexpected_vendor_response")},
+      {"two different next links",
+       listing_reads(replaced(replaced(overview, disabled_next, next_to(2)), disabled_next, next_to(3))),
+       discovery(unrecognized), 0, listing("unexpected_vendor_response")},
+      {"an empty page without the empty result",
+       listing_reads(replaced(empty_overview, "ERGEBNISSE (0)", "ERGEBNISSE")), discovery(unrecognized), 0,
+       listing("unexpected_vendor_response")},
+      {"an empty page with a next link", listing_reads(replaced(empty_overview, disabled_next, next_to(2), 2)),
+       discovery(unrecognized), 0, listing("unexpected_vendor_response")},
+      // Order rows the listing cannot take.
+      {"a row without its job number", listing_reads(replaced(overview, "Auftrags-Nr.", "Auftrag")),
+       discovery("An order is missing or has an invalid job number."), 0, listing("malformed_order")},
+      {"a row whose detail link cannot be read",
+       listing_reads(replaced(overview, fmt::format("/konto_tracking_detail.htm?nId={}", first.order_nid), "https://[")),
+       discovery("An order is missing or has an invalid detail link."), 0, listing("malformed_order")},
+      // Each kind of detail page that only costs its order's invoices: a warning, and the
+      // batch goes on.
+      {"no invoice action", detail_reads(replaced(detail, "Rechnung aufrufen", "Rechnung ansehen")),
+       order_warning("The order detail page does not contain a recognized invoice action."), 0,
+       skipped_order("missing_invoice_action")},
+      {"an unknown handler", detail_reads(replaced(detail, "showRechnung(", "zeigeRechnung(")),
+       order_warning("The order detail page contains an unrecognized invoice action."), 0,
+       skipped_order("unrecognized_invoice_action")},
+      {"a broken handler", detail_reads(replaced(detail, action, fmt::format("showRechnung('{}' '')", first.id))),
+       order_warning("The order detail page contains a malformed invoice action."), 0,
+       skipped_order("malformed_invoice_action")},
+      {"a session argument", detail_reads(replaced(detail, action, fmt::format("showRechnung('{}', 'S1')", first.id))),
+       order_warning("The invoice action contains an unsupported session argument."), 0,
+       skipped_order("unsupported_invoice_session_argument")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    portal_.faults().clear();
+    portal_.faults().add(row.rule.route, row.rule.fault, row.rule.trigger);
+    ProgramSandbox sandbox(portal_.base_url(), TestPortal::ca_file());
+    ProgramRun program_run(program, sandbox);
+    if (row.exit_status == 0) {
+      ASSERT_TRUE(program_run.choose("Download new invoices"));
+    }
+    ASSERT_TRUE(program_run.expect_next(row.message));
+    const auto status = row.exit_status == 0 ? program_run.exit() : program_run.process().wait_for_exit();
+    EXPECT_EQ(status.code, row.exit_status) << program_run.text();
+    const std::string log = testing::read_all_files_below(sandbox.app_paths().log_dir());
+    const bool found = std::ranges::any_of(std::views::split(log, '\n'), [&](const auto& line) {
+      const std::string_view text(line.begin(), line.end());
+      return std::ranges::all_of(row.record, [&](const std::string& part) { return text.contains(part); });
+    });
+    EXPECT_TRUE(found) << fmt::format("{}", fmt::join(row.record, " … ")) << " not in:\n" << log;
+  }
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "support/download_invariants.hpp"
 #include "support/file_text.hpp"
 #include "support/program_sandbox.hpp"
+#include "support/secret_service_session.hpp"
 #include "support/session_entry_lock.hpp"
 
 namespace tavrell_downloader {
@@ -229,9 +230,7 @@ struct Tally {
 class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
  protected:
   void SetUp() override {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-      GTEST_SKIP() << "needs a session bus with a Secret Service; scripts/test provides one";
-    }
+    TVX_REQUIRE_SECRET_SERVICE();
     ASSERT_TRUE(fs::exists(program)) << program << " is missing: build tvx-invoice-downloader-testportal";
     lock_.emplace();
     // A saved login takes each run straight to the menu.
@@ -416,7 +415,7 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
   std::unique_ptr<test_portal::TestPortal> portal_;
 };
 
-TEST_P(PublicationCrash, KillAndRestartKeepEveryFileWholeAndTheHistoryTrue) {
+TEST_P(PublicationCrash, KillAndRestartKeepFilesWholeAndHistoryTrue) {
   const KillPoint& point = GetParam();
   if (point.from_outside) {
     // 4 KiB every 5 ms: the body of one invoice takes about body_time.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,13 @@ BodySource BodySource::text(std::string text) {
           }};
 }
 
+BodySource BodySource::endless() {
+  constexpr std::string_view unit = "<p>Rechnung</p>\n";
+  return {std::numeric_limits<std::uint64_t>::max(), [unit](std::uint64_t offset, std::span<char> out) {
+            for (std::size_t i = 0; i < out.size(); ++i) out[i] = unit[(offset + i) % unit.size()];
+          }};
+}
+
 Delivery Delivery::from(const Fault& fault) {
   Delivery delivery;
   delivery.chunk_size = fault.chunk_size.value_or(delivery.chunk_size);
@@ -144,7 +152,8 @@ Delivery Delivery::from(const Fault& fault) {
   delivery.cut = fault.body_cut;
   // A reset body has no length, so the client cannot tell the cut from the length alone.
   delivery.chunked_encoding =
-      fault.chunked_encoding || (fault.body_cut && fault.body_cut->kind == BodyCut::Kind::Reset);
+      fault.chunked_encoding || fault.endless_body ||
+      (fault.body_cut && fault.body_cut->kind == BodyCut::Kind::Reset);
   return delivery;
 }
 

@@ -19,6 +19,8 @@ struct BodySource {
   std::function<void(std::uint64_t offset, std::span<char> out)> read;
 
   static BodySource text(std::string text);
+  // Markup repeated without end (its size is the largest there is).
+  static BodySource endless();
 };
 
 // How the body travels: piece size, pauses, transfer coding and an early end.

@@ -32,6 +32,7 @@ Fault merge(Fault base, const Fault& over) {
   take(base.latin1_charset, over.latin1_charset);
   take(base.body, over.body);
   base.expire_session = base.expire_session || over.expire_session;
+  base.endless_body = base.endless_body || over.endless_body;
   base.extra_headers.insert(base.extra_headers.end(), over.extra_headers.begin(), over.extra_headers.end());
   return base;
 }

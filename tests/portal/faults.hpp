@@ -35,6 +35,7 @@ struct Redirect {
     OtherPort,            // the same host, the port above the portal's
     PlainHttp,            // "http:" with the portal's host and port
     ExplicitPort,         // the requested address with the port always written out
+    BlobOfSameOrigin,     // "blob:" and the requested address: the portal's origin, not its scheme
     Location,             // `location` verbatim
   };
   Target target = Target::SameOrigin;
@@ -76,6 +77,8 @@ struct Fault {
   std::optional<std::string> body{};
   // The request's session is forgotten before it is answered, as if it had expired.
   bool expire_session = false;
+  // The body never ends: markup repeated, chunked, as fast as the client takes it.
+  bool endless_body = false;
   // Further header fields added to the response.
   std::vector<std::pair<std::string, std::string>> extra_headers{};
 };

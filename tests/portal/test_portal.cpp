@@ -327,6 +327,7 @@ std::string TestPortal::redirect_location(const Redirect& redirect, const std::s
     case Redirect::Target::OtherPort: return fmt::format("{}://{}:{}{}", scheme, host, port_ + 1, target);
     case Redirect::Target::PlainHttp: return fmt::format("http://{}:{}{}", host, port_, target);
     case Redirect::Target::ExplicitPort: return fmt::format("{}://{}:{}{}", scheme, host, port_, target);
+    case Redirect::Target::BlobOfSameOrigin: return "blob:" + origin() + target;
     case Redirect::Target::Location: return redirect.location;
   }
   return origin() + target;
@@ -362,6 +363,8 @@ void TestPortal::send(const httplib::Request& request, httplib::Response& respon
   if (reply.pdf) {
     auto pdf = std::make_shared<const PdfBody>(*reply.pdf);
     body = {pdf->size(), [pdf](std::uint64_t offset, std::span<char> out) { pdf->read(offset, out); }};
+  } else if (fault.endless_body) {
+    body = BodySource::endless();
   } else {
     body = BodySource::text(std::move(reply.text));
   }

@@ -1,19 +1,39 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <system_error>
 
 namespace tavrell_downloader::testing {
+namespace {
+
+std::string folder_name(std::uint64_t random) {
+  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = "tvx-test-";
+  for (int i = 0; i < 10; ++i, random /= 36) name.push_back(digits[random % 36]);
+  return name;
+}
+
+}  // namespace
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tvx-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "could not create a temporary folder from " << pattern;
+  // create_directory reports whether it made the folder, so a name that is taken, by a
+  // parallel test or anyone else, is never shared; a fresh random one is tried instead.
+  std::mt19937_64 generator{std::random_device{}()};
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = base / folder_name(generator());
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = std::move(candidate);
+      return;
+    }
+    if (error) break;
   }
-  path_ = pattern;
+  ADD_FAILURE() << "could not create a temporary folder in " << base;
 }
 
 TempDir::~TempDir() {

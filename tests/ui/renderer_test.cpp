@@ -42,29 +42,29 @@ TEST(Renderer, PutsTheCursorInsideAWrappedLineWithWideCharacters) {
     std::size_t cursor_cells;
     std::vector<std::string> rows_after_typing_x;
   };
-  // "? 山田太郎山田" is 14 cells; the first row takes 9 at most (one short of the width),
-  // so the wide "郎" that would straddle the margin starts the second row, and a cursor
-  // before it stands there too.
+  // "? 山田太郎山田" is 14 cells; the first row takes 9 at most (the width), so the wide
+  // "郎" that would straddle the margin starts the second row, and a cursor before it
+  // stands there too.
   for (const Case& c :
        {Case{8, {"? 山田太", "X 山田", "below"}}, Case{14, {"? 山田太", "郎山田X", "below"}},
         Case{4, {"? 山X 太", "郎山田", "below"}}}) {
-    VirtualScreen screen(10);
+    VirtualScreen screen(9);
     Renderer renderer(full);
     screen.feed(renderer.draw(
         text_frame({"? 山田太郎山田", "below"}, CursorPosition{.line = 0, .cells = c.cursor_cells}),
-        width(10)));
+        width(9)));
     screen.feed("X");
     EXPECT_EQ(screen.rows(), c.rows_after_typing_x) << c.cursor_cells;
   }
 }
 
 TEST(Renderer, TruncatedLinesKeepOneRowAndEndInAnEllipsis) {
-  VirtualScreen screen(10);
+  VirtualScreen screen(9);
   Renderer renderer(full);
   Frame frame = text_frame({"? q"});
   frame.lines.push_back(
       Line{.spans = {Span{"Download invoices for a year"}}, .overflow = Overflow::Truncate});
-  screen.feed(renderer.draw(frame, width(10)));
+  screen.feed(renderer.draw(frame, width(9)));
   EXPECT_EQ(screen.rows(), (std::vector<std::string>{"? q", "Download…"}));
 }
 

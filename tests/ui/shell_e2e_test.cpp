@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +21,12 @@
 
 #include "calendar/date.hpp"
 #include "credentials/keyring_credential_store.hpp"
+#include "portal/loopback_proxy.hpp"
 #include "portal/test_portal.hpp"
 #include "support/file_text.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
+#include "support/secret_service_session.hpp"
 #include "support/session_entry_lock.hpp"
 #include "support/spawned_process.hpp"
 
@@ -62,9 +67,7 @@ test_portal::Model portal_model(const std::string& password) {
 class ShellE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-      GTEST_SKIP() << "needs a session bus with a Secret Service; scripts/test provides one";
-    }
+    TVX_REQUIRE_SECRET_SERVICE();
     ASSERT_TRUE(fs::exists(program)) << program << " is missing: build the whole project first";
     lock_.emplace();
     ASSERT_TRUE(store_.remove());
@@ -103,6 +106,17 @@ class ShellE2e : public ::testing::Test {
               test_support::describe_terminal_state(run.process().initial_terminal_state()));
   }
 
+  // Signs in with a saved login, downloads the two new invoices and exits; the screen's text.
+  std::string download_everything_with_a_saved_login() {
+    save_login(password_);
+    ProgramRun process = start();
+    EXPECT_TRUE(process.choose("Download new invoices"));
+    EXPECT_TRUE(process.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
+    EXPECT_TRUE(process.choose("Exit"));
+    expect_exit(process, 0);
+    return process.text();
+  }
+
   void save_login(std::string_view password) {
     ASSERT_TRUE(store_.save({std::string(customer_number), std::string(password)}));
   }
@@ -125,14 +139,7 @@ class ShellE2e : public ::testing::Test {
   fs::path data_dir() const { return sandbox_->app_paths().data_dir(); }
   fs::path invoice_dir() const { return sandbox_->app_paths().invoice_dir(); }
 
-  std::string log_text() const {
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(sandbox_->app_paths().log_dir(), error)) {
-      if (entry.is_regular_file()) text += testing::read_file_text(entry.path());
-    }
-    return text;
-  }
+  std::string log_text() const { return testing::read_all_files_below(sandbox_->app_paths().log_dir()); }
 
   const std::string password_ = canary_password();
   credentials::KeyringCredentialStore store_;
@@ -154,12 +161,15 @@ TEST_F(ShellE2e, FirstRunAsksAndSavesTheLoginSecondRunUsesIt) {
   EXPECT_EQ(stored_login(), (credentials::Credentials{std::string(customer_number), password_}));
   EXPECT_TRUE(log_text().contains("menu action selected")) << log_text();
   EXPECT_TRUE(log_text().contains("choice=Exit")) << log_text();
+  EXPECT_TRUE(log_text().contains("INFO tavrell_downloader::ui: login started\n")) << log_text();
+  EXPECT_TRUE(log_text().contains("login completed save_status=Saved\n")) << log_text();
 
   ProgramRun second = start();
   ASSERT_TRUE(second.expect_next("Tavrell login check\r\n\r\nLogin successful.\r\n"));
   ASSERT_TRUE(second.choose("Exit"));
   expect_exit(second, 0);
   EXPECT_FALSE(second.text().contains("Customer number or email:"));
+  EXPECT_TRUE(log_text().contains("login completed save_status=AlreadySaved\n")) << log_text();
 }
 
 TEST_F(ShellE2e, RejectedSavedLoginIsReplacedWhenTheUserAgrees) {
@@ -183,6 +193,8 @@ TEST_F(ShellE2e, RejectedSavedLoginIsKeptWhenTheUserDeclines) {
   process.process().send(NamedKey::Enter);
   expect_exit(process, 0);
   EXPECT_EQ(stored_login(), (credentials::Credentials{std::string(customer_number), "an-old-password"}));
+  EXPECT_TRUE(log_text().contains("WARN tavrell_downloader::ui: saved login details were rejected\n")) << log_text();
+  EXPECT_FALSE(log_text().contains("operation failed")) << "a declined replacement is no failure";
 }
 
 TEST_F(ShellE2e, UnreadableStoreOffersALoginForThisSessionOnly) {
@@ -197,6 +209,9 @@ TEST_F(ShellE2e, UnreadableStoreOffersALoginForThisSessionOnly) {
   expect_exit(process, 0);
   const auto still_corrupt = store_.load();
   ASSERT_FALSE(still_corrupt.has_value()) << "the unreadable record was replaced";
+  EXPECT_TRUE(log_text().contains("WARN tavrell_downloader::ui: operating-system credential store could not be read\n"))
+      << log_text();
+  EXPECT_TRUE(log_text().contains("login completed save_status=SessionOnly\n")) << log_text();
 }
 
 TEST_F(ShellE2e, RejectedTypedLoginEndsWithThePortalMessageAndTheLogLocation) {
@@ -209,6 +224,9 @@ TEST_F(ShellE2e, RejectedTypedLoginEndsWithThePortalMessageAndTheLogLocation) {
   expect_exit(process, 1);
   EXPECT_EQ(stored_login(), std::nullopt);
   EXPECT_FALSE(log_text().contains("wrong-" + password_));
+  EXPECT_TRUE(log_text().contains("ERROR tavrell_downloader::logging: vendor operation failed operation=\"login\" "
+                                  "error_kind=\"credentials_rejected\" http_status=0\n"))
+      << log_text();
 }
 
 TEST_F(ShellE2e, FailedLoginWithoutLoggingSaysThatLoggingIsUnavailable) {
@@ -227,10 +245,11 @@ TEST_F(ShellE2e, UnreadableTerminalEndsTheStageThatAsks) {
   struct Case {
     bool saved_login;
     std::string message;
+    std::string operation;  // as the failure record names it
   };
   const Case cases[] = {
-      {false, "Could not read login details from the terminal."},
-      {true, "Could not read a menu choice from the terminal."},
+      {false, "Could not read login details from the terminal.", "login"},
+      {true, "Could not read a menu choice from the terminal.", "interactive menu"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -239,6 +258,9 @@ TEST_F(ShellE2e, UnreadableTerminalEndsTheStageThatAsks) {
     ASSERT_TRUE(process.expect_next(
         c.message + "\r\n" + fmt::format("More details are available in {}.", (data_dir() / "logs").string())));
     expect_exit(process, 1);
+    EXPECT_TRUE(log_text().contains(fmt::format("ERROR tavrell_downloader::logging: operation failed operation=\"{}\"\n",
+                                                c.operation)))
+        << log_text();
   }
 }
 
@@ -247,7 +269,7 @@ TEST_F(ShellE2e, EscapeAtTheFirstLoginPromptEndsQuietly) {
   ASSERT_TRUE(process.expect_next("Customer number or email:"));
   process.process().send(NamedKey::Escape);
   // The prompt's own record of the answer, then nothing.
-  ASSERT_TRUE(process.expect_next("<canceled>"));
+  ASSERT_TRUE(process.expect_next("<cancelled>"));
   expect_exit(process, 0);
   expect_nothing_more(process);
 }
@@ -343,6 +365,194 @@ TEST_F(ShellE2e, LogOutForgetsTheSavedLogin) {
   ASSERT_TRUE(process.expect_next("Logged out. Saved login details were removed."));
   expect_exit(process, 0);
   EXPECT_EQ(stored_login(), std::nullopt);
+}
+
+
+// Enter alone takes each question's default: No where yes would replace or forget something,
+// Yes where it only lets the user go on. (Yes for a login for this session only is shown by
+// UnreadableStoreOffersALoginForThisSessionOnly.)
+TEST_F(ShellE2e, EnterAloneTakesEachQuestionsDefault) {
+  const std::string year = std::to_string(static_cast<int>(calendar::today_local().year()));
+  struct Case {
+    std::string name;
+    std::string saved_password;  // "" for the right one
+    std::vector<std::pair<std::string, std::string>> menu_steps;  // entry to choose, then answers
+    std::string question;
+    std::string follows;  // what the default leads to
+    std::string never;    // what it must not do
+  };
+  const Case cases[] = {
+      {"redownload", "", {{"Redownload invoices for a year", year}}, "invoices again?", std::string(menu_help),
+       "Found:"},
+      {"clear history", "", {{"Clear download history", ""}}, "Clear all download history?", std::string(menu_help),
+       "Download history cleared."},
+      {"replace a rejected login", "an-old-password", {}, "The saved login details were rejected. Enter replacements?",
+       "Customer number or email:", "More details are available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    save_login(c.saved_password.empty() ? password_ : c.saved_password);
+    ProgramRun process = start();
+    for (const auto& [entry, answer] : c.menu_steps) {
+      ASSERT_TRUE(process.choose(entry));
+      if (!answer.empty()) {
+        ASSERT_TRUE(process.answer("Calendar year:", answer));
+      }
+    }
+    ASSERT_TRUE(process.expect_next(c.question));
+    process.process().send(NamedKey::Enter);
+    ASSERT_TRUE(process.expect_next(c.follows));
+    process.process().send(NamedKey::CtrlC);
+    expect_exit(process, 0);
+    EXPECT_FALSE(process.text().contains(c.never)) << process.text();
+  }
+}
+
+// The history cannot be written when the user clears it: the message, the log hint and the
+// log record; the menu stays.
+TEST_F(ShellE2e, ClearingAHistoryThatCannotBeWrittenIsReportedAndTheMenuStays) {
+  save_login(password_);
+  ProgramRun process = start();
+  ASSERT_TRUE(process.process().wait_for_text(menu_help));
+  // Loaded by now; a folder in the file's place refuses the new file.
+  fs::create_directories(sandbox_->app_paths().state_file());
+  ASSERT_TRUE(process.choose("Clear download history"));
+  ASSERT_TRUE(process.answer("Clear all download history?", "y"));
+  ASSERT_TRUE(process.expect_next("Could not clear download history: Could not publish the download history file."));
+  ASSERT_TRUE(process.expect_next(fmt::format("More details are available in {}.", (data_dir() / "logs").string())));
+  ASSERT_TRUE(process.choose("Exit"));
+  expect_exit(process, 0);
+  EXPECT_TRUE(log_text().contains("ERROR tavrell_downloader::ui: download history could not be cleared\n")) << log_text();
+}
+
+// --- Without a desktop session ----------------------------------------------------------------
+
+// A newcomer's shell without HOME and without a session bus: GLib and libsecret have things
+// to say about that, and they belong in the log; the screen keeps to the program's texts.
+TEST(ShellWithoutDesktop, LibraryMessagesStayOffTheScreen) {
+  ASSERT_TRUE(fs::exists(program)) << program << " is missing: build the whole project first";
+  test_portal::TestPortal portal(portal_model(canary_password()), test_portal::PortalOptions{.https = true});
+  test_support::ProgramSandbox sandbox(portal.base_url(), test_portal::TestPortal::ca_file());
+  sandbox.set_environment("HOME", std::nullopt);
+  sandbox.set_environment("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ProgramRun process(program, sandbox);
+  ASSERT_TRUE(process.expect_next("The operating-system credential store is unavailable."));
+  ASSERT_TRUE(process.expect_next("Log in for this session without saving login details?"));
+  process.process().send(NamedKey::Escape);
+  EXPECT_EQ(process.process().wait_for_exit().code, 0);
+  for (const std::string_view foreign : {"GLib", "libsecret", "GLib-GIO", "WARNING", "CRITICAL", "**"}) {
+    EXPECT_FALSE(process.text().contains(foreign)) << process.text();
+  }
+}
+
+// --- Behind a proxy ---------------------------------------------------------------------------
+
+std::string base64(std::string_view text) {
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i += 3) {
+    std::uint32_t group = 0;
+    const std::size_t length = std::min<std::size_t>(3, text.size() - i);
+    for (std::size_t j = 0; j < 3; ++j) {
+      group = (group << 8) | (j < length ? static_cast<unsigned char>(text[i + j]) : 0U);
+    }
+    for (std::size_t j = 0; j < 4; ++j) {
+      out += j <= length ? alphabet[(group >> (18 - 6 * j)) & 0x3FU] : '=';
+    }
+  }
+  return out;
+}
+
+// An office network's proxy with a login of its own: the whole run goes through it (a tunnel
+// per connection), none of it past it, and its password shows up nowhere.
+TEST_F(ShellE2e, DownloadsThroughTheProxyAndNeverDirectly) {
+  test_portal::LoopbackProxy proxy;
+  const std::string proxy_password = canary_password();
+  sandbox_->set_environment("https_proxy",
+                            fmt::format("http://office:{}@127.0.0.1:{}", proxy_password, proxy.port()));
+  const std::string screen = download_everything_with_a_saved_login();
+
+  const auto requests = proxy.requests();
+  ASSERT_FALSE(requests.empty());
+  const std::string tunnel = fmt::format("CONNECT localhost:{} HTTP/1.1", portal_->port());
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.request_line, tunnel);
+    EXPECT_EQ(request.proxy_authorization, "Basic " + base64("office:" + proxy_password));
+  }
+  EXPECT_EQ(portal_->connection_count(), requests.size()) << "a connection reached the portal directly";
+  EXPECT_FALSE(portal_->requests_to("/auftrag_rechnung.htm").empty());
+  EXPECT_TRUE(log_text().contains(fmt::format("connecting through a proxy proxy=\"http://127.0.0.1:{}\"", proxy.port())))
+      << log_text();
+  EXPECT_FALSE(screen.contains(proxy_password));
+  EXPECT_FALSE(testing::read_all_files_below(sandbox_->root()).contains(proxy_password));
+}
+
+TEST_F(ShellE2e, NoProxyNamingThePortalGoesDirect) {
+  test_portal::LoopbackProxy proxy;
+  sandbox_->set_environment("https_proxy", proxy.url());
+  sandbox_->set_environment("no_proxy", "example.com,localhost");
+  download_everything_with_a_saved_login();
+  EXPECT_TRUE(proxy.requests().empty());
+  EXPECT_TRUE(log_text().contains("connecting without a proxy variable=\"no_proxy\"")) << log_text();
+}
+
+// A proxy that will not carry the run: the user gets the usual network message, the log
+// says the proxy stood in the way and how it answered.
+TEST_F(ShellE2e, ARefusingProxyEndsTheLoginWithTheNetworkError) {
+  struct Case {
+    std::string name;
+    std::optional<test_portal::LoopbackProxy::Answer> answer;  // nothing: not listening
+    int tunnel_status;
+  };
+  const Case cases[] = {
+      {"407", test_portal::LoopbackProxy::Answer::AuthenticationRequired, 407},
+      {"403", test_portal::LoopbackProxy::Answer::Forbidden, 403},
+      {"connection refused", std::nullopt, 0},
+  };
+  save_login(password_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_portal::LoopbackProxy proxy;
+    if (c.answer) {
+      proxy.set_answer(*c.answer);
+    } else {
+      proxy.stop_listening();
+    }
+    const fs::path data_home = sandbox_->root() / ("data-" + c.name);
+    sandbox_->set_environment("https_proxy", proxy.url());
+    ProgramRun process = start(data_home);
+    ASSERT_TRUE(process.expect_next("Could not connect to Tavrell or read its response."));
+    expect_exit(process, 1);
+    EXPECT_EQ(portal_->connection_count(), 0u);
+    const std::string log = testing::read_all_files_below(data_home);
+    EXPECT_TRUE(log.contains(fmt::format("request through proxy failed proxy=\"http://127.0.0.1:{}\" tunnel_status={}",
+                                         proxy.port(), c.tunnel_status)))
+        << log;
+    EXPECT_TRUE(log.contains("error_kind=\"vendor_network\"")) << log;
+  }
+}
+
+// --- A hostile answer -------------------------------------------------------------------------
+
+// A sign-in page that never ends: the program stops reading at its page limit, says it could
+// not read the answer, and stays small while doing so.
+TEST_F(ShellE2e, AnEndlessPageEndsTheLoginWithBoundedMemory) {
+  test_portal::Fault endless;
+  endless.endless_body = true;
+  portal_->faults().add("/", endless);
+  save_login(password_);
+  ProgramRun process = start();
+  ASSERT_TRUE(process.expect_next("Could not connect to Tavrell or read its response.", 60s));
+  expect_exit(process, 1);
+  EXPECT_TRUE(log_text().contains("page larger than the limit limit_bytes=16777216")) << log_text();
+  rusage usage{};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  // ru_maxrss is in KiB: a correctness bound far above a normal run, far below an unbounded one.
+  RecordProperty("peak_resident_kib", static_cast<int>(usage.ru_maxrss));
+#if !defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory and quarantine say nothing about the program's own needs.
+  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident memory of the program, KiB";
+#endif
 }
 
 }  // namespace

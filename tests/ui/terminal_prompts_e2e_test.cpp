@@ -1,5 +1,6 @@
 // The terminal prompts on a real pseudo-terminal, driven key by key like a user would.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -309,6 +310,27 @@ TEST(CredentialsPrompt, KeepsUtf8InputWhole) {
   process.send("pässwörd\r");
   EXPECT_EQ(result_of(process), "Jörg 山田|pässwörd");
   expect_terminal_restored(process);
+}
+
+// A question and answer exactly as wide as the terminal fill one row: the answer must not
+// drop to the next row one column early.
+TEST(CredentialsPrompt, AnAnswerThatFillsTheRowStaysOnIt) {
+  const std::string question = "? Customer number or email: ";
+  for (const int columns : {30, 41, 80}) {
+    PtyOptions options;
+    options.columns = columns;
+    PtyProcess process = PtyProcess::run_function(ask_credentials, options);
+    ASSERT_TRUE(process.wait_for_text("Customer"));
+    const std::string answer(static_cast<std::size_t>(columns) - question.size(), 'x');
+    process.send(answer);
+    const std::string full_row = question + answer;
+    EXPECT_TRUE(process.wait_until([&] {
+      const auto rows = process.screen().rows();
+      return std::ranges::find(rows, full_row) != rows.end();
+    })) << columns << " columns:\n" << process.screen().text();
+    process.send(NamedKey::Escape);
+    EXPECT_EQ(result_of(process), "cancelled");
+  }
 }
 
 TEST(CredentialsPrompt, WideCharactersInANarrowTerminalStayWithinTheColumns) {

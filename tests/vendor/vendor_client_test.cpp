@@ -1,5 +1,9 @@
 #include "vendor/portal_fixture.hpp"
 
+#include "portal/loopback_proxy.hpp"
+#include "support/scoped_environment.hpp"
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -39,6 +43,7 @@ TEST(VendorClientRedirects, RefusesEveryOtherOriginBeforeRequestingIt) {
       {"another scheme", false, Redirect::to_location("ftp://127.0.0.1/")},
       {"an unparsable target", false, Redirect::to_location("http://[::1")},
       {"a data URL", false, Redirect::to_location("data:text/html,hi")},
+      {"a blob URL of the portal's origin", false, Redirect::to(Redirect::Target::BlobOfSameOrigin)},
       {"a target that is not UTF-8", false, Redirect::to_location("/\xff")},
       {"two different targets", false, Redirect::chain(1), {{"Location", "/konto_tracking.htm"}}},
   };
@@ -367,6 +372,37 @@ TEST(VendorClientPacing, SpacesQuickExchangesAndStartsAtOnceAfterASlowOne) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_LT(requests[1].arrival - slow_exchange_end, interval / 2)
       << "a request after a slow exchange starts at once";
+}
+
+// --- Proxies ---------------------------------------------------------------------------------
+
+// Over plain HTTP the proxy gets each request in absolute form and forwards it; a proxy
+// listed in HTTP_PROXY is not used, since a web server can set that name from a request's
+// Proxy header.
+TEST(VendorClientProxy, PlainHttpGoesThroughHttpProxyOnly) {
+  TestPortal portal(one_customer());
+  test_portal::LoopbackProxy proxy;
+  test_portal::LoopbackProxy ignored;
+  struct Case {
+    std::string variable;
+    test_portal::LoopbackProxy* used;  // nullptr: direct
+  };
+  for (const Case& c : {Case{"http_proxy", &proxy}, Case{"HTTP_PROXY", nullptr}}) {
+    SCOPED_TRACE(c.variable);
+    tavrell_downloader::testing::ScopedEnvironment environment;
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+      environment.unset(name);
+    }
+    environment.set(c.variable, (c.used != nullptr ? proxy : ignored).url());
+    portal.clear_log();
+    const auto page = get_page(client_for(portal), "/");
+    ASSERT_TRUE(page) << page.error().message();
+    EXPECT_EQ(portal.requests().size(), 1u);
+    EXPECT_TRUE(ignored.requests().empty());
+  }
+  const auto requests = proxy.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests.front().request_line, fmt::format("GET {} HTTP/1.1", portal.base_url()));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "error/try.hpp"
+#include "platform/linux/glib_log_route.hpp"
 #include "platform/secret_store.hpp"
 #include "text/utf8.hpp"
 
@@ -115,6 +116,7 @@ auto call_checked(const Deadline& deadline, Call call)
 class Connection {
  public:
   static std::expected<std::unique_ptr<Connection>, SecretStoreError> open() {
+    route_glib_log_to_application_log();
     auto connection = std::unique_ptr<Connection>(new Connection());
     TRY(connection->connect());
     return connection;

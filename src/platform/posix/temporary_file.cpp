@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "error/try.hpp"
@@ -21,6 +20,7 @@
 #include "platform/posix/unique_fd.hpp"
 #include "platform/posix/write_all.hpp"
 #include "platform/rename.hpp"
+#include "platform/temporary_name.hpp"
 
 namespace tavrell_downloader::platform {
 namespace {
@@ -34,15 +34,6 @@ constexpr int max_name_attempts = 100;
 // How much written data may wait before a sync is asked for in the background; a small
 // invoice never reaches it and is synced at once when it is published.
 constexpr std::uint64_t background_sync_step = 32 * 1024 * 1024;
-
-std::string random_temporary_name() {
-  static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick{0, alphabet.size() - 1};
-  std::string name = ".tmp";
-  for (int i = 0; i < 6; ++i) name.push_back(alphabet[pick(generator)]);
-  return name;
-}
 
 // What open() with 0666 would give a new file: the umask is read from the kernel's report,
 // since asking umask() means changing it for a moment under the other threads' feet.

@@ -46,7 +46,7 @@ PromptResult<typename Widget::Answer> run_prompt(Widget& widget) {
   for (;;) {
     TRY_ASSIGN(const Key key, session.read_key());
     if (key.code == KeyCode::Escape) {
-      TRY(session.finish(widget.record_note("<canceled>")));
+      TRY(session.finish(widget.record_note("<cancelled>")));
       return std::nullopt;
     }
     if (key.code == KeyCode::Interrupt) {

@@ -14,7 +14,7 @@ Line question_line(std::string_view question, Span answer);
 std::size_t question_prefix_cells(std::string_view question);
 
 // What stays on screen after the prompt closed: the question and the given answer, or a
-// note such as "<canceled>".
+// note such as "<cancelled>".
 Frame record_frame(std::string_view question, std::string_view answer, Style style);
 
 }  // namespace tavrell_downloader::ui::terminal

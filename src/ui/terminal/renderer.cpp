@@ -13,8 +13,10 @@ struct Screenful {
   std::size_t cursor_cell = 0;
 };
 
+// A row may fill the terminal's whole width: terminals hold the wrap back until the next
+// character arrives, and the next row always starts with "\r\n".
 Screenful lay_out_frame(const Frame& frame, int columns, bool colour) {
-  const auto max_cells = static_cast<std::size_t>(std::max(columns - 1, 1));
+  const auto max_cells = static_cast<std::size_t>(std::max(columns, 1));
   Screenful result;
   for (std::size_t i = 0; i < frame.lines.size(); ++i) {
     const bool has_cursor = frame.cursor && frame.cursor->line == i;

@@ -6,14 +6,29 @@
 #include <string>
 
 #include "error/try.hpp"
+#include "logging/event.hpp"
 #include "vendor/orders/overview_page.hpp"
 #include "web/http/request.hpp"
 
 namespace tavrell_downloader::vendor::orders {
 namespace {
 
+constexpr std::string_view log_target = "tavrell_downloader::vendor::orders";
+
 constexpr std::string_view page_size_parameter = "limit";
 constexpr std::string_view page_size_pair = "limit=50";
+
+// Far beyond any customer's history (a thousand pages of 50), yet a portal that keeps handing
+// out new pages, or pages of endless rows, cannot make the listing grow without end.
+constexpr std::size_t max_overview_pages = 1000;
+constexpr std::size_t max_listed_orders = 50'000;
+
+std::expected<void, VendorError> check_listing_limits(std::size_t pages, std::size_t orders) {
+  if (pages <= max_overview_pages && orders <= max_listed_orders) return {};
+  logging::error(log_target, "order listing is larger than the limit",
+                 {{"limit_pages", max_overview_pages}, {"limit_orders", max_listed_orders}});
+  return std::unexpected(VendorError::pagination_loop());
+}
 
 // The overview must be newest first across all pages; `previous` carries over between them.
 std::expected<void, VendorError> check_newest_first(const std::vector<Order>& orders,
@@ -77,6 +92,7 @@ std::expected<std::vector<Order>, VendorError> list_orders(const VendorClient& c
     if (!visited.insert(page_url.href()).second) {
       return std::unexpected(VendorError::pagination_loop());
     }
+    TRY(check_listing_limits(visited.size(), result.size()));
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "error/try.hpp"
 
+#include <vector>
+
 namespace tavrell_downloader::web::http {
 
 Response::Response(Session& session, ResponseHead head, url::Url url)
@@ -57,13 +59,26 @@ std::expected<std::optional<std::string>, TransportError> Response::next_chunk()
   return chunk;
 }
 
-std::expected<std::string, TransportError> Response::read_to_end() {
-  std::string body;
+// The pieces are joined once, at the end: a text grown piece by piece would reallocate, and
+// for a moment hold a large body twice, on its way to the limit.
+std::expected<std::string, TransportError> Response::read_to_end(std::size_t limit) {
+  std::vector<std::string> pieces;
+  std::size_t size = 0;
   while (true) {
     TRY_ASSIGN(auto chunk, next_chunk());
-    if (!chunk) return body;
-    body += *chunk;
+    if (!chunk) break;
+    if (chunk->size() > limit - size) {
+      failure_ = TransportError(TransportError::Kind::TooLarge, "body larger than the limit");
+      if (session_ != nullptr) session_->abandon(transfer_);
+      return std::unexpected(*failure_);
+    }
+    size += chunk->size();
+    pieces.push_back(std::move(*chunk));
   }
+  std::string body;
+  body.reserve(size);
+  for (const auto& piece : pieces) body += piece;
+  return body;
 }
 
 }  // namespace tavrell_downloader::web::http

@@ -5,6 +5,7 @@
 #include "web/http/transport_error.hpp"
 #include "web/url/url.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -32,8 +33,9 @@ class Response {
   // The next piece of the body, or nothing once it is complete.
   std::expected<std::optional<std::string>, TransportError> next_chunk();
 
-  // The whole body, for callers that need it whole (an HTML page).
-  std::expected<std::string, TransportError> read_to_end();
+  // The whole body, for callers that need it whole (an HTML page); TooLarge, with the
+  // transfer stopped, once it passes `limit` bytes.
+  std::expected<std::string, TransportError> read_to_end(std::size_t limit);
 
  private:
   void release();

@@ -1,5 +1,6 @@
 #include "web/http/session.hpp"
 
+#include "logging/event.hpp"
 #include "web/ascii.hpp"
 
 #include <curl/curl.h>
@@ -12,6 +13,8 @@
 
 namespace tavrell_downloader::web::http {
 namespace {
+
+constexpr std::string_view log_target = "tavrell_downloader::web::http";
 
 bool initialize_curl_once() {
   static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -93,6 +96,7 @@ struct Session::Impl {
   std::mutex mutex;
   Transfer transfer;
   TransferId last_id = 0;
+  std::optional<Proxy> proxy;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   ~Impl() {
@@ -103,6 +107,7 @@ struct Session::Impl {
   std::expected<void, TransportError> configure_request(const Request& request);
   std::expected<void, TransportError> use_url(const url::Url& url);
   void stop_transfer(CURLcode result, std::string detail);
+  void log_proxy_failure();
   void forget_request_data();
   void collect_finished();
   template <typename Ready>
@@ -134,9 +139,11 @@ std::expected<void, TransportError> Session::Impl::configure(const SessionSettin
       set_option(handle, CURLOPT_USERAGENT, settings.user_agent.c_str()) &&
       set_option(handle, CURLOPT_CONNECTTIMEOUT_MS,
                  static_cast<long>(settings.connect_timeout.count())) &&
-      // The program takes no settings from the environment, the HTTP library's proxy
-      // variables included.
-      set_option(handle, CURLOPT_PROXY, "") &&
+      // The proxy was chosen by the caller; an empty exemption list keeps the HTTP library
+      // from second-guessing that choice with no_proxy from the environment.
+      set_option(handle, CURLOPT_PROXY,
+                 settings.proxy ? settings.proxy->address_with_credentials().c_str() : "") &&
+      set_option(handle, CURLOPT_NOPROXY, "") &&
       set_option(handle, CURLOPT_NOSIGNAL, 1L) &&
       set_option(handle, CURLOPT_ERRORBUFFER, error_buffer) &&
       set_option(handle, CURLOPT_HEADERFUNCTION, &Impl::on_header) &&
@@ -241,7 +248,19 @@ void Session::Impl::stop_transfer(CURLcode result, std::string detail) {
     transfer.done = true;
     transfer.result = result;
     transfer.failure_detail = std::move(detail);
+    if (proxy && result != CURLE_OK && result != CURLE_ABORTED_BY_CALLBACK) log_proxy_failure();
   }
+}
+
+// A failure behind a proxy may be the proxy's own (refused, asking for credentials, not
+// reachable); the user sees the usual network message, so the log says that a proxy was
+// in the way and how it answered the tunnel request, if it did.
+void Session::Impl::log_proxy_failure() {
+  long tunnel_status = 0;
+  curl_easy_getinfo(easy.get(), CURLINFO_HTTP_CONNECTCODE, &tunnel_status);
+  logging::warn(log_target, "request through proxy failed",
+                {{"proxy", logging::text(proxy->description())},
+                 {"tunnel_status", static_cast<std::int64_t>(tunnel_status)}});
 }
 
 // The easy handle keeps pointers to the header list and the URL of the last request; they
@@ -347,6 +366,7 @@ std::expected<std::unique_ptr<Session>, TransportError> Session::create(
   impl->easy.reset(curl_easy_init());
   impl->multi.reset(curl_multi_init());
   if (!impl->easy || !impl->multi) return std::unexpected(failed);
+  impl->proxy = settings.proxy;
   if (auto configured = impl->configure(settings); !configured) {
     return std::unexpected(configured.error());
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "web/http/header_fields.hpp"
+#include "web/http/proxy.hpp"
 #include "web/http/request.hpp"
 #include "web/http/transport_error.hpp"
 
@@ -21,6 +22,9 @@ struct SessionSettings {
   std::chrono::milliseconds connect_timeout;
   // A CA certificate file trusted besides the system's roots; only tests set one.
   std::optional<std::filesystem::path> extra_ca_file;
+  // Where every request goes through; nothing connects directly. The caller decides, so
+  // that the HTTP library's own reading of the environment never applies.
+  std::optional<Proxy> proxy = std::nullopt;
 };
 
 // Identifies one transfer of a session; a newer transfer supersedes every older one.
@@ -37,7 +41,7 @@ struct ResponseHead {
 // caller's to follow, so that every address is checked before it is requested.
 //
 // Protocols are limited to http and https, certificates are verified against the system's
-// roots, and proxy settings from the environment are ignored.
+// roots, and the only proxy used is the one in the settings.
 class Session {
  public:
   static std::expected<std::unique_ptr<Session>, TransportError> create(

@@ -14,6 +14,8 @@ class TransportError {
     Timeout,
     // The redirect policy refused a redirect, or its target could not be read.
     RedirectRefused,
+    // The body grew past the reader's limit; the rest was not read.
+    TooLarge,
     // Anything else: name resolution, refused connections, TLS failures, broken or
     // truncated transfers, requests this client will not send.
     Network,

@@ -1,0 +1,61 @@
+// One entry of the system's secret store, written, read back and removed for real: the Secret
+// Service of the test session on Linux, wine's Credential Manager on Windows.
+
+#include "platform/secret_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavrell_downloader::platform {
+namespace {
+
+// A service name of the tests' own, so that no login of the program itself is touched.
+constexpr const char* test_service = "tvx-invoice-downloader-platform-test";
+
+SecretEntry entry_for(const std::string& user) {
+  auto entry = SecretEntry::open(test_service, user);
+  if (!entry) ADD_FAILURE() << "cannot address the entry: " << entry.error().cause();
+  return std::move(*entry);
+}
+
+TEST(SecretEntry, KeepsTheSecretItWasGiven) {
+  const struct {
+    const char* name;
+    std::string secret;
+  } cases[] = {
+      {"ascii", R"({"identifier":"12345","password":"pa\"ss\\word"})"},
+      {"umlauts", "{\"identifier\":\"jürgen@example.de\",\"password\":\"Grüße ß €\"}"},
+      {"outside the basic plane", "\xF0\x9F\x94\x91 key"},
+      {"empty", ""},
+  };
+  const SecretEntry entry = entry_for("round-trip");
+  for (const auto& [name, secret] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(entry.write(secret).has_value());
+    const auto read = entry.read();
+    ASSERT_TRUE(read.has_value()) << read.error().cause();
+    EXPECT_EQ(*read, secret);
+  }
+  EXPECT_TRUE(entry.remove().has_value());
+}
+
+TEST(SecretEntry, AMissingEntryIsNotFoundAndRemovingItTwiceSaysSo) {
+  const SecretEntry entry = entry_for("missing");
+  static_cast<void>(entry.remove());
+
+  const auto read = entry.read();
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().kind(), SecretStoreError::Kind::NotFound);
+
+  ASSERT_TRUE(entry.write("first").has_value());
+  ASSERT_TRUE(entry.write("second").has_value());
+  EXPECT_EQ(entry.read().value_or(""), "second");
+  EXPECT_TRUE(entry.remove().has_value());
+  const auto again = entry.remove();
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().kind(), SecretStoreError::Kind::NotFound);
+}
+
+}  // namespace
+}  // namespace tavrell_downloader::platform
