@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tavrell_downloader::web;
+using namespace tavrell_downloader::web::encoding;
 
 constexpr std::size_t page_size = 1 << 20;
 
