@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "web/decode.hpp"
+#include "web/encoding/decode.hpp"
 
 namespace {
 
-using namespace tavrell_downloader::web;
+using namespace tavrell_downloader::web::encoding;
 
 constexpr std::size_t page_size = 1 << 20;
 

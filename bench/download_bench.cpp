@@ -64,7 +64,7 @@ td::test_portal::TestPortal& portal() {
 
 td::vendor::VendorClient signed_in_client() {
   auto client = td::vendor::VendorClient::with_test_settings(
-                    td::web::Url::parse(portal().base_url()).value(),
+                    td::web::url::Url::parse(portal().base_url()).value(),
                     {.extra_ca_file = std::nullopt, .total_timeout = 600s, .connect_timeout = 10s,
                      .request_interval = 100ms})
                     .value();
@@ -123,7 +123,7 @@ void BM_UnchangedNewInvoicesRun(benchmark::State& run) {
   model.accounts.push_back(std::move(account));
   td::test_portal::TestPortal year_portal(std::move(model));
   auto client = td::vendor::VendorClient::with_test_settings(
-                    td::web::Url::parse(year_portal.base_url()).value(),
+                    td::web::url::Url::parse(year_portal.base_url()).value(),
                     td::vendor::ClientSettings::product())
                     .value();
   if (!client.login({customer, password})) run.SkipWithError("sign-in failed");

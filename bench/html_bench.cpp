@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "web/decode.hpp"
+#include "web/encoding/decode.hpp"
 #include "web/html/document.hpp"
 #include "web/html/select.hpp"
 #include "web/html/text.hpp"
@@ -269,7 +269,7 @@ void BM_ReadDetail(benchmark::State& state) {
 
 void BM_DecodeOverview(benchmark::State& state) {
   const std::string html = overview_page();
-  for (auto _ : state) benchmark::DoNotOptimize(decode_html_body("text/html; charset=UTF-8", html));
+  for (auto _ : state) benchmark::DoNotOptimize(encoding::decode_html_body("text/html; charset=UTF-8", html));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
 }
 

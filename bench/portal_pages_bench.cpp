@@ -9,13 +9,13 @@
 #include "portal/sample_model.hpp"
 #include "vendor/invoices/detail_page.hpp"
 #include "vendor/orders/overview_page.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace {
 
 using namespace tavrell_downloader;
 
-const web::Url base = web::Url::parse("https://www.tavrell.de/").value();
+const web::url::Url base = web::url::Url::parse("https://www.tavrell.de/").value();
 
 test_portal::Account sample_account() {
   test_portal::SampleOptions options;
@@ -27,7 +27,7 @@ test_portal::Account sample_account() {
 void BM_OverviewPageOf50Orders(benchmark::State& state) {
   const auto account = sample_account();
   const auto html = test_portal::pages::overview_page(account, 1, 50);
-  const auto page_url = web::Url::parse("konto_tracking.htm?limit=50", &base).value();
+  const auto page_url = web::url::Url::parse("konto_tracking.htm?limit=50", &base).value();
   for (auto _ : state) {
     auto page = vendor::orders::parse_order_page(html, page_url, base);
     if (!page || page->orders.size() != 50) state.SkipWithError("the overview page was not read");

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace {
 
-using tavrell_downloader::web::Url;
+using tavrell_downloader::web::url::Url;
 
 constexpr std::size_t link_count = 10000;
 

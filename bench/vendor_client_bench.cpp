@@ -39,7 +39,7 @@ void stream_body(benchmark::State& state, bool https) {
   test_portal::TestPortal portal(model_with_invoice(size), {.https = https});
   const auto client =
       VendorClient::with_test_settings(
-          web::Url::parse(portal.base_url()).value(),
+          web::url::Url::parse(portal.base_url()).value(),
           {.extra_ca_file = https ? std::optional<std::filesystem::path>(test_portal::TestPortal::ca_file())
                                   : std::nullopt,
            .total_timeout = 60s,
@@ -50,7 +50,7 @@ void stream_body(benchmark::State& state, bool https) {
     state.SkipWithError("sign-in failed");
     return;
   }
-  const auto url = web::Url::parse("/auftrag_rechnung.htm?j=inv-1", &client.base_url()).value();
+  const auto url = web::url::Url::parse("/auftrag_rechnung.htm?j=inv-1", &client.base_url()).value();
   std::size_t largest_piece = 0;
   for (auto _ : state) {
     auto response = client.send_request({.url = url});

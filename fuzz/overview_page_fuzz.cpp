@@ -11,7 +11,7 @@
 
 namespace {
 
-using tavrell_downloader::web::Url;
+using tavrell_downloader::web::url::Url;
 namespace orders = tavrell_downloader::vendor::orders;
 
 const Url& page_url() {

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "web/form_urlencoded.hpp"
-#include "web/url.hpp"
+#include "web/url/form_urlencoded.hpp"
+#include "web/url/url.hpp"
 
 namespace {
 
-using tavrell_downloader::web::Url;
+using tavrell_downloader::web::url::Url;
 
 void check_stable(const Url& url) {
   const auto again = Url::parse(url.href());
@@ -21,8 +21,8 @@ void check_stable(const Url& url) {
 }
 
 void check_query_round_trip(Url url) {
-  const auto fields = tavrell_downloader::web::parse_form_urlencoded(url.query().value_or(""));
-  url.set_query(tavrell_downloader::web::serialize_form_urlencoded(fields));
+  const auto fields = tavrell_downloader::web::url::parse_form_urlencoded(url.query().value_or(""));
+  url.set_query(tavrell_downloader::web::url::serialize_form_urlencoded(fields));
   check_stable(url);
 }
 

@@ -5,16 +5,16 @@ Standard's index files (index-*.txt, pointer -> code point).
     python3 tools/generate_encoding_indexes.py [INDEX_DIR]
 
 INDEX_DIR defaults to ../shared/conformance/whatwg-encoding beside the source tree; the
-files are written to src/web/. Every table is a uint16 array indexed by pointer, 0 meaning
-"no code point" (no index maps a pointer to U+0000). Big5 is the one index with code points
-beyond the Basic Multilingual Plane, all in plane 2: a bit set marks them.
+files are written to src/web/encoding/. Every table is a uint16 array indexed by pointer, 0
+meaning "no code point" (no index maps a pointer to U+0000). Big5 is the one index with code
+points beyond the Basic Multilingual Plane, all in plane 2: a bit set marks them.
 """
 
 import pathlib
 import sys
 
 SOURCE_DIR = pathlib.Path(__file__).resolve().parent.parent
-OUTPUT_DIR = SOURCE_DIR / "src" / "web"
+OUTPUT_DIR = SOURCE_DIR / "src" / "web" / "encoding"
 COMMAND = "python3 tools/generate_encoding_indexes.py ../shared/conformance/whatwg-encoding"
 
 # Encoding enumerator -> its single-byte index. ISO-8859-8-I reads like ISO-8859-8.
@@ -107,8 +107,8 @@ def write(name, text):
 def single_byte_source(directory):
     indexes = {name: Index(directory, name) for name in dict.fromkeys(index for _, index in SINGLE_BYTE)}
     parts = [header(index.provenance() for index in indexes.values())]
-    parts.append('#include "web/single_byte_index.hpp"\n')
-    parts.append("namespace tavrell_downloader::web {\nnamespace {\n")
+    parts.append('#include "web/encoding/single_byte_index.hpp"\n')
+    parts.append("namespace tavrell_downloader::web::encoding {\nnamespace {\n")
     for name, index in indexes.items():
         values = [index.entries.get(pointer, 0) for pointer in range(128)]
         parts.append(f"constexpr SingleByteIndex {cpp_name(name)} = {{\n{array_body(values, 8, 4)}\n}};\n")
@@ -117,7 +117,7 @@ def single_byte_source(directory):
     for enumerator, name in SINGLE_BYTE:
         parts.append(f"    case Encoding::{enumerator}: return &{cpp_name(name)};")
     parts.append("    default: return nullptr;\n  }\n}\n")
-    parts.append("}  // namespace tavrell_downloader::web")
+    parts.append("}  // namespace tavrell_downloader::web::encoding")
     return "\n".join(parts) + "\n"
 
 
@@ -140,9 +140,9 @@ def multi_byte_source(variable, index):
         low_bits.append(code_point & 0xFFFF)
     has_plane_2 = any(plane_2)
     parts = [header([index.provenance()])]
-    parts.append('#include "web/code_point_index.hpp"\n')
+    parts.append('#include "web/encoding/code_point_index.hpp"\n')
     parts.append("#include <cstdint>\n")
-    parts.append("namespace tavrell_downloader::web {\nnamespace {\n")
+    parts.append("namespace tavrell_downloader::web::encoding {\nnamespace {\n")
     parts.append(f"// Pointers {first} to {last}.")
     parts.append(f"constexpr std::uint16_t low_bits[] = {{\n{array_body(low_bits, 12, 4)}\n}};\n")
     if has_plane_2:
@@ -151,21 +151,21 @@ def multi_byte_source(variable, index):
     parts.append("}  // namespace\n")
     arguments = f"{first}, low_bits" + (", in_plane_2" if has_plane_2 else "")
     parts.append(f"constinit const CodePointIndex {variable}({arguments});\n")
-    parts.append("}  // namespace tavrell_downloader::web")
+    parts.append("}  // namespace tavrell_downloader::web::encoding")
     return "\n".join(parts) + "\n"
 
 
 def gb18030_ranges_source(index):
     pairs = sorted(index.entries.items())
     parts = [header([index.provenance()])]
-    parts.append('#include "web/gb18030_ranges.hpp"\n')
-    parts.append("namespace tavrell_downloader::web {\nnamespace {\n")
+    parts.append('#include "web/encoding/gb18030_ranges.hpp"\n')
+    parts.append("namespace tavrell_downloader::web::encoding {\nnamespace {\n")
     parts.append("constexpr Gb18030Range ranges[] = {")
     parts += [f"    {{{pointer}, 0x{code_point:04X}}}," for pointer, code_point in pairs]
     parts.append("};\n")
     parts.append("}  // namespace\n")
     parts.append("constinit const std::span<const Gb18030Range> gb18030_ranges(ranges);\n")
-    parts.append("}  // namespace tavrell_downloader::web")
+    parts.append("}  // namespace tavrell_downloader::web::encoding")
     return "\n".join(parts) + "\n"
 
 

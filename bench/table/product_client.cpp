@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "portal/sample_model.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::bench {
 
@@ -11,7 +11,7 @@ vendor::VendorClient signed_in_product_client(const std::string& base_url, const
   // The product's settings; only the portal address and its CA differ.
   auto settings = vendor::ClientSettings::product();
   settings.extra_ca_file = ca_file;
-  auto url = web::Url::parse(base_url);
+  auto url = web::url::Url::parse(base_url);
   if (!url) throw std::runtime_error("the portal's base URL does not parse: " + base_url);
   auto client = vendor::VendorClient::with_test_settings(*url, settings);
   if (!client) throw std::runtime_error("no client: " + client.error().message());

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "text/utf8.hpp"
-#include "web/form_urlencoded.hpp"
+#include "web/url/form_urlencoded.hpp"
 
 namespace tavrell_downloader::discovery {
 namespace {
@@ -21,8 +21,8 @@ bool has_control_character(std::string_view value) {
 }  // namespace
 
 std::optional<std::string> order_cache_key(const vendor::orders::Order& order) {
-  const auto fields = web::parse_form_urlencoded(order.detail_url.query().value_or(""));
-  const auto is_order_id = [](const web::FormField& field) { return field.first == order_id_parameter; };
+  const auto fields = web::url::parse_form_urlencoded(order.detail_url.query().value_or(""));
+  const auto is_order_id = [](const web::url::FormField& field) { return field.first == order_id_parameter; };
   const auto first = std::ranges::find_if(fields, is_order_id);
   if (first == fields.end()) return std::nullopt;
   if (std::ranges::any_of(std::next(first), fields.end(), is_order_id)) return std::nullopt;

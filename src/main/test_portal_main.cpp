@@ -21,7 +21,7 @@
 #include "platform/folder_calls.hpp"
 #include "platform/standard_error.hpp"
 #include "ui/startup.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace {
 
@@ -98,7 +98,7 @@ bool arm_folder_sync_failure() {
 
 int main() {
   const char* base_url_text = std::getenv("TVX_TEST_PORTAL_URL");
-  auto base_url = tavrell_downloader::web::Url::parse(base_url_text == nullptr ? "" : base_url_text);
+  auto base_url = tavrell_downloader::web::url::Url::parse(base_url_text == nullptr ? "" : base_url_text);
   if (!base_url) {
     tavrell_downloader::platform::write_standard_error_line(
         "TVX_TEST_PORTAL_URL must hold the test portal's absolute base URL.");

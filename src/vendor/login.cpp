@@ -1,7 +1,7 @@
 #include "error/try.hpp"
 #include "vendor/page_state.hpp"
 #include "vendor/vendor_client.hpp"
-#include "web/form_urlencoded.hpp"
+#include "web/url/form_urlencoded.hpp"
 
 #include <array>
 
@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view account_page_path = "/konto_tracking.htm";
 
 // The portal's sign-in form, field for field in the order its own page sends them.
-std::array<web::FormField, 5> login_form(const credentials::Credentials& credentials) {
+std::array<web::url::FormField, 5> login_form(const credentials::Credentials& credentials) {
   return {{
       {"kundennr", credentials.identifier},
       {"kundenpasswort", credentials.password},
@@ -45,7 +45,7 @@ std::expected<void, VendorError> VendorClient::login(
     return std::unexpected(VendorError::credentials_rejected());
   }
 
-  auto account_url = web::Url::parse(account_page_path, &base_url_);
+  auto account_url = web::url::Url::parse(account_page_path, &base_url_);
   if (!account_url) return std::unexpected(VendorError::unexpected_response());
   TRY_ASSIGN(auto account_answer, send_request({.url = std::move(*account_url)}));
   TRY_ASSIGN(const auto account_page, read_html(std::move(account_answer)));

@@ -2,7 +2,7 @@
 
 namespace tavrell_downloader::vendor {
 
-bool is_portal_origin(const web::Url& url, const web::Url& base_url) {
+bool is_portal_origin(const web::url::Url& url, const web::url::Url& base_url) {
   return url.scheme() == base_url.scheme() && url.origin() == base_url.origin();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::vendor {
 
@@ -8,6 +8,6 @@ namespace tavrell_downloader::vendor {
 // portal's own scheme. The scheme is compared as well as the origin: a "blob:" URL takes the
 // origin of the URL inside it, yet it is no address on the portal. Every address the client
 // requests passes this check, whether it came from a page or from a redirect.
-bool is_portal_origin(const web::Url& url, const web::Url& base_url);
+bool is_portal_origin(const web::url::Url& url, const web::url::Url& base_url);
 
 }  // namespace tavrell_downloader::vendor

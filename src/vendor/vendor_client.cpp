@@ -4,7 +4,7 @@
 #include "logging/event.hpp"
 #include "logging/panic.hpp"
 #include "vendor/portal_origin.hpp"
-#include "web/decode.hpp"
+#include "web/encoding/decode.hpp"
 #include "web/http/proxy_choice.hpp"
 #include "web/http/redirects.hpp"
 
@@ -26,9 +26,9 @@ constexpr std::size_t max_html_bytes = 16 * 1024 * 1024;
 // Counting the address first requested: at most nine redirects are followed.
 constexpr std::size_t max_addresses_per_request = 10;
 
-web::http::RedirectPolicy same_origin_policy(const web::Url& base_url) {
+web::http::RedirectPolicy same_origin_policy(const web::url::Url& base_url) {
   return {
-      .allows = [&base_url](const web::Url& target, std::size_t visited) {
+      .allows = [&base_url](const web::url::Url& target, std::size_t visited) {
         return visited < max_addresses_per_request && is_portal_origin(target, base_url);
       },
       .refusal = "unsupported vendor redirect",
@@ -52,7 +52,7 @@ VendorError to_vendor_error(const web::http::TransportError& error) {
   logging::panic("a transport error has one of its declared kinds");
 }
 
-VendorClient::VendorClient(web::Url base_url, std::chrono::milliseconds total_timeout,
+VendorClient::VendorClient(web::url::Url base_url, std::chrono::milliseconds total_timeout,
                            std::unique_ptr<web::http::Session> session,
                            std::unique_ptr<RequestPacer> pacer)
     : base_url_(std::move(base_url)),
@@ -65,20 +65,20 @@ VendorClient& VendorClient::operator=(VendorClient&&) noexcept = default;
 VendorClient::~VendorClient() = default;
 
 std::expected<VendorClient, VendorError> VendorClient::create() {
-  auto base_url = web::Url::parse(TAVRELL_PORTAL_BASE_URL);
+  auto base_url = web::url::Url::parse(TAVRELL_PORTAL_BASE_URL);
   // The address is a constant of the build: a broken one is a build mistake.
   if (!base_url) logging::panic("the configured portal address is a valid URL");
   return with_base_url(std::move(*base_url));
 }
 
-std::expected<VendorClient, VendorError> VendorClient::with_base_url(web::Url base_url) {
+std::expected<VendorClient, VendorError> VendorClient::with_base_url(web::url::Url base_url) {
   return build(std::move(base_url), ClientSettings::product());
 }
 
 namespace {
 
 // Every request of a client goes to the portal's own origin, so one decision serves them all.
-std::expected<std::optional<web::http::Proxy>, VendorError> portal_proxy(const web::Url& base_url) {
+std::expected<std::optional<web::http::Proxy>, VendorError> portal_proxy(const web::url::Url& base_url) {
   auto choice = web::http::choose_proxy(base_url, web::http::process_environment);
   if (!choice) {
     logging::error(log_target, "proxy setting not usable", {{"variable", logging::text(choice.error().variable)}});
@@ -96,7 +96,7 @@ std::expected<std::optional<web::http::Proxy>, VendorError> portal_proxy(const w
 
 }  // namespace
 
-std::expected<VendorClient, VendorError> VendorClient::build(web::Url base_url,
+std::expected<VendorClient, VendorError> VendorClient::build(web::url::Url base_url,
                                                              const ClientSettings& settings) {
   TRY_ASSIGN(auto proxy, portal_proxy(base_url));
   auto session = web::http::Session::create({
@@ -134,7 +134,7 @@ std::expected<std::string, VendorError> VendorClient::read_html(web::http::Respo
     logging::error(log_target, "page larger than the limit", {{"limit_bytes", max_html_bytes}});
   }
   if (!body) return std::unexpected(to_vendor_error(body.error()));
-  return web::decode_html_body(response.headers().first("Content-Type"), *body);
+  return web::encoding::decode_html_body(response.headers().first("Content-Type"), *body);
 }
 
 }  // namespace tavrell_downloader::vendor

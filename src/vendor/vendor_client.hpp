@@ -7,7 +7,7 @@
 #include "web/http/response.hpp"
 #include "web/http/session.hpp"
 #include "web/http/transport_error.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 #include <chrono>
 #include <expected>
@@ -44,17 +44,17 @@ class VendorClient {
   static std::expected<VendorClient, VendorError> create();
 
   // A client for another absolute base URL.
-  static std::expected<VendorClient, VendorError> with_base_url(web::Url base_url);
+  static std::expected<VendorClient, VendorError> with_base_url(web::url::Url base_url);
 
   // Defined only in the test-hooks library, never linked into the product.
-  static std::expected<VendorClient, VendorError> with_test_settings(web::Url base_url,
+  static std::expected<VendorClient, VendorError> with_test_settings(web::url::Url base_url,
                                                                      const ClientSettings& settings);
 
   VendorClient(VendorClient&&) noexcept;
   VendorClient& operator=(VendorClient&&) noexcept;
   ~VendorClient();
 
-  const web::Url& base_url() const { return base_url_; }
+  const web::url::Url& base_url() const { return base_url_; }
 
   // Waits for the request's turn, sends it and returns once the response head has arrived;
   // the status is not looked at. The request's own address must be of the portal's origin
@@ -70,13 +70,13 @@ class VendorClient {
   std::expected<void, VendorError> login(const credentials::Credentials& credentials) const;
 
  private:
-  static std::expected<VendorClient, VendorError> build(web::Url base_url,
+  static std::expected<VendorClient, VendorError> build(web::url::Url base_url,
                                                         const ClientSettings& settings);
 
-  VendorClient(web::Url base_url, std::chrono::milliseconds total_timeout,
+  VendorClient(web::url::Url base_url, std::chrono::milliseconds total_timeout,
                std::unique_ptr<web::http::Session> session, std::unique_ptr<RequestPacer> pacer);
 
-  web::Url base_url_;
+  web::url::Url base_url_;
   std::chrono::milliseconds total_timeout_;
   std::unique_ptr<web::http::Session> session_;
   std::unique_ptr<RequestPacer> pacer_;

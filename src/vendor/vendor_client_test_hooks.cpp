@@ -3,7 +3,7 @@
 namespace tavrell_downloader::vendor {
 
 std::expected<VendorClient, VendorError> VendorClient::with_test_settings(
-    web::Url base_url, const ClientSettings& settings) {
+    web::url::Url base_url, const ClientSettings& settings) {
   return build(std::move(base_url), settings);
 }
 

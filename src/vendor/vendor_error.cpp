@@ -8,7 +8,7 @@ namespace tavrell_downloader::vendor {
 
 struct VendorError::Discovery {
   std::string order_number;
-  web::Url detail_url;
+  web::url::Url detail_url;
   VendorError source;
 };
 
@@ -52,7 +52,7 @@ VendorError VendorError::malformed_order(OrderField field) {
   return error;
 }
 
-VendorError VendorError::order_invoice_discovery(std::string order_number, web::Url detail_url,
+VendorError VendorError::order_invoice_discovery(std::string order_number, web::url::Url detail_url,
                                                  VendorError source) {
   VendorError error(Variant::OrderInvoiceDiscovery);
   error.discovery_ = std::make_unique<Discovery>(

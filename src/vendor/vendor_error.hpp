@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +64,7 @@ class VendorError {
     return VendorError(Variant::MalformedInvoiceAction);
   }
   // `order_number` and `detail_url` are the diagnostic forms, safe to show and log.
-  static VendorError order_invoice_discovery(std::string order_number, web::Url detail_url,
+  static VendorError order_invoice_discovery(std::string order_number, web::url::Url detail_url,
                                              VendorError source);
   static VendorError unsupported_invoice_session_argument() {
     return VendorError(Variant::UnsupportedInvoiceSessionArgument);

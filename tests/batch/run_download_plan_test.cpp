@@ -31,7 +31,7 @@ std::vector<std::string> ids_of(const std::vector<Invoice>& invoices) {
 }
 
 Invoice invoice_with_id(const std::string& id) {
-  return {id, web::Url::parse("https://www.tavrell.de/auftrag_rechnung.htm?j=" + id).value(), order_date};
+  return {id, web::url::Url::parse("https://www.tavrell.de/auftrag_rechnung.htm?j=" + id).value(), order_date};
 }
 
 TEST(DownloadPlan, PlansEachIdOnceAndSkipsKnownInvoicesOnlyWhenNew) {

@@ -9,7 +9,7 @@ namespace tavrell_downloader::discovery {
 namespace {
 
 vendor::orders::Order order_linked_to(std::string_view address) {
-  return {"2024-1", "A-1", {}, std::nullopt, "Versendet", web::Url::parse(address).value()};
+  return {"2024-1", "A-1", {}, std::nullopt, "Versendet", web::url::Url::parse(address).value()};
 }
 
 TEST(OrderCacheKey, IsTheOneNonEmptyPrintableNIdOfTheDetailLink) {

@@ -9,7 +9,7 @@
 #include "support/child_process.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_dir.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::logging {
 namespace {
@@ -18,7 +18,7 @@ using vendor::VendorError;
 
 VendorError wrapped_for_order(std::string order_number, VendorError source) {
   return VendorError::order_invoice_discovery(
-      std::move(order_number), web::Url::parse("https://www.tavrell.de/konto_tracking_detail.htm?nId=1").value(),
+      std::move(order_number), web::url::Url::parse("https://www.tavrell.de/konto_tracking_detail.htm?nId=1").value(),
       std::move(source));
 }
 

@@ -1,6 +1,6 @@
 #include "support/shell_fakes.hpp"
 
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::ui::fakes {
 namespace {
@@ -23,7 +23,7 @@ std::expected<vendor::VendorClient, vendor::VendorError> FakeLoginService::login
   attempts.push_back(credentials);
   if (credentials != accepted) return std::unexpected(refusal);
   // A client that is never used for a request: nothing listens at this address.
-  return vendor::VendorClient::with_base_url(*web::Url::parse("https://portal.invalid/"));
+  return vendor::VendorClient::with_base_url(*web::url::Url::parse("https://portal.invalid/"));
 }
 
 PromptResult<credentials::Credentials> ScriptedLoginPrompts::credentials() {

@@ -14,7 +14,7 @@
 #include "support/captured_stream.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/download_invoices.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -47,7 +47,7 @@ class DownloadInvoices : public ::testing::Test {
  protected:
   void SetUp() override {
     auto created = vendor::VendorClient::with_test_settings(
-        *web::Url::parse(portal.base_url()),
+        *web::url::Url::parse(portal.base_url()),
         {.extra_ca_file = std::nullopt, .total_timeout = 10s, .connect_timeout = 5s, .request_interval = 0ms});
     ASSERT_TRUE(created.has_value());
     client.emplace(std::move(*created));

@@ -54,7 +54,7 @@ TEST(PrintDiscoveryWarnings, NothingForNoWarningsOtherwiseACountAndOneLineEach) 
 
   const auto unreadable = [](std::string order) {
     return discovery::DiscoveryWarning{vendor::VendorError::order_invoice_discovery(
-        std::move(order), *web::Url::parse("https://portal.example/d?nId=1"),
+        std::move(order), *web::url::Url::parse("https://portal.example/d?nId=1"),
         vendor::VendorError::missing_invoice_action())};
   };
   const std::vector warnings = {unreadable("A-1"), unreadable("A-2")};

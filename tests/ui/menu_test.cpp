@@ -17,7 +17,7 @@
 #include "support/shell_fakes.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/menu.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -145,7 +145,7 @@ TEST_P(Menu, RunsTheChosenEntries) {
                                                 state::DownloadMode mode) {
     downloads.push_back(fmt::format("{} {}", year ? std::to_string(*year) : "recent", download_mode_name(mode)));
   };
-  auto session = vendor::VendorClient::with_base_url(*web::Url::parse("https://portal.invalid/"));
+  auto session = vendor::VendorClient::with_base_url(*web::url::Url::parse("https://portal.invalid/"));
   ASSERT_TRUE(session.has_value());
 
   std::string outcome;
@@ -180,7 +180,7 @@ TEST(MenuLogOut, EmptiesTheStoreEvenWhenNothingWasSaved) {
   fakes::ScriptedMenuPrompts prompts;
   prompts.choices.push_back(MenuChoice::LogOut);
   fakes::RecordingFolderOpener opener;
-  auto session = vendor::VendorClient::with_base_url(*web::Url::parse("https://portal.invalid/"));
+  auto session = vendor::VendorClient::with_base_url(*web::url::Url::parse("https://portal.invalid/"));
   ASSERT_TRUE(session.has_value());
   CapturedStream captured_out(1);
   EXPECT_TRUE(run_menu(store, prompts, opener, std::move(*session), {folder / "data", folder / "invoices"}, {}));

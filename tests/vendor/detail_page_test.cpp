@@ -14,7 +14,7 @@ namespace {
 using namespace vendor::testing;
 using Variant = VendorError::Variant;
 
-const web::Url base = web::Url::parse("https://www.tavrell.de/").value();
+const web::url::Url base = web::url::Url::parse("https://www.tavrell.de/").value();
 const calendar::Date order_date{std::chrono::year{2024}, std::chrono::May, std::chrono::day{2}};
 
 std::string final_button(std::string_view id) {

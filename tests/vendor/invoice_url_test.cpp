@@ -14,9 +14,9 @@ namespace {
 
 using namespace std::chrono;
 
-web::Url url(std::string_view text) { return web::Url::parse(text).value(); }
+web::url::Url url(std::string_view text) { return web::url::Url::parse(text).value(); }
 
-const web::Url base = url("https://www.tavrell.de/");
+const web::url::Url base = url("https://www.tavrell.de/");
 
 TEST(InvoiceUrl, FormEncodesTheIdIntoJ) {
   EXPECT_EQ(invoice_url(base, "R-1001")->href(), "https://www.tavrell.de/auftrag_rechnung.htm?j=R-1001");
@@ -147,7 +147,7 @@ namespace tavrell_downloader::vendor::orders {
 namespace {
 
 TEST(IsSameOriginUrl, RequiresTheSchemeHostPortAndNoUserInfo) {
-  const auto base = web::Url::parse("https://www.tavrell.de/").value();
+  const auto base = web::url::Url::parse("https://www.tavrell.de/").value();
   struct Case {
     std::string url;
     bool same;
@@ -164,7 +164,7 @@ TEST(IsSameOriginUrl, RequiresTheSchemeHostPortAndNoUserInfo) {
       {"https://tavrell.de/", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(is_same_origin_url(web::Url::parse(c.url).value(), base), c.same) << c.url;
+    EXPECT_EQ(is_same_origin_url(web::url::Url::parse(c.url).value(), base), c.same) << c.url;
   }
 }
 

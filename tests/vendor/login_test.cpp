@@ -113,7 +113,7 @@ TEST(VendorLogin, UntrustedCertificateFailsBeforeAnythingIsSent) {
   };
   for (const auto& c : cases) {
     TestPortal portal(one_customer(), {.https = true, .certificate = c.certificate});
-    const auto base_url = web::Url::parse(portal.base_url()).value();
+    const auto base_url = web::url::Url::parse(portal.base_url()).value();
     const auto client = c.product_client ? VendorClient::with_base_url(base_url).value()
                                          : client_for(portal);
     const auto signed_in = client.login(customer);

@@ -211,7 +211,7 @@ TEST(DiscoverOrderInvoices, WrapsFailuresWithTheOrder) {
                 "konto_tracking_detail.htm?nId=0): Tavrell returned HTTP 500 Internal Server Error.");
 
   auto unsafe = order;
-  unsafe.detail_url = web::Url::parse("https://evil.example/konto_tracking_detail.htm?nId=0").value();
+  unsafe.detail_url = web::url::Url::parse("https://evil.example/konto_tracking_detail.htm?nId=0").value();
   session.portal.clear_log();
   const auto refused = invoices::discover_order_invoices(session.client, unsafe);
   ASSERT_FALSE(refused.has_value());

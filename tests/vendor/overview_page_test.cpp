@@ -14,8 +14,8 @@ namespace {
 using namespace vendor::testing;
 using Variant = VendorError::Variant;
 
-const web::Url base = web::Url::parse("https://www.tavrell.de/").value();
-const web::Url first_page = web::Url::parse("https://www.tavrell.de/konto_tracking.htm?limit=50").value();
+const web::url::Url base = web::url::Url::parse("https://www.tavrell.de/").value();
+const web::url::Url first_page = web::url::Url::parse("https://www.tavrell.de/konto_tracking.htm?limit=50").value();
 
 std::expected<OrderPage, VendorError> parse(const std::string& html) {
   return parse_order_page(html, first_page, base);

@@ -3,7 +3,7 @@
 #include "error/try.hpp"
 #include "portal/test_portal.hpp"
 #include "vendor/vendor_client.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 #include <chrono>
 #include <expected>
@@ -28,15 +28,15 @@ inline ClientSettings settings_for(const test_portal::TestPortal& portal) {
 }
 
 inline VendorClient client_for(const std::string& base_url, const ClientSettings& settings) {
-  return VendorClient::with_test_settings(web::Url::parse(base_url).value(), settings).value();
+  return VendorClient::with_test_settings(web::url::Url::parse(base_url).value(), settings).value();
 }
 
 inline VendorClient client_for(const test_portal::TestPortal& portal) {
   return client_for(portal.base_url(), settings_for(portal));
 }
 
-inline web::Url address(const VendorClient& client, std::string_view path) {
-  return web::Url::parse(path, &client.base_url()).value();
+inline web::url::Url address(const VendorClient& client, std::string_view path) {
+  return web::url::Url::parse(path, &client.base_url()).value();
 }
 
 inline std::expected<std::string, VendorError> get_page(const VendorClient& client,

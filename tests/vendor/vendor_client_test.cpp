@@ -73,7 +73,7 @@ TEST(VendorClientRedirects, RequestsToAnotherOriginAreRefusedUnsent) {
   TestPortal portal(one_customer());
   TestPortal elsewhere(one_customer());
   const auto client = client_for(portal);
-  const auto sent = client.send_request({.url = web::Url::parse(elsewhere.base_url()).value()});
+  const auto sent = client.send_request({.url = web::url::Url::parse(elsewhere.base_url()).value()});
   ASSERT_FALSE(sent);
   EXPECT_EQ(sent.error().variant(), VendorError::Variant::Redirect);
   EXPECT_EQ(elsewhere.connection_count(), 0u);
@@ -133,7 +133,7 @@ TEST(VendorClientRedirects, ChangesMethodAsBrowsersDo) {
       {301, "GET", false}, {302, "GET", false}, {303, "GET", false},
       {307, "POST", true}, {308, "POST", true},
   };
-  const std::array<web::FormField, 1> form{{{"probe", "1"}}};
+  const std::array<web::url::FormField, 1> form{{{"probe", "1"}}};
   for (const auto& c : cases) {
     TestPortal portal(one_customer());
     portal.faults().add("/", Fault{.redirect = Redirect{Redirect::Target::SameOrigin, 1, c.status, {}}},

@@ -8,7 +8,7 @@
 namespace tavrell_downloader::vendor {
 namespace {
 
-web::Url detail_url() { return web::Url::parse("https://www.tavrell.de/auftrag.htm?id=7").value(); }
+web::url::Url detail_url() { return web::url::Url::parse("https://www.tavrell.de/auftrag.htm?id=7").value(); }
 
 TEST(VendorError, EveryVariantHasItsMessageAndKindName) {
   struct Case {

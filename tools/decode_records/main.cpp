@@ -7,12 +7,12 @@
 #include <string>
 
 #include "text/utf8.hpp"
-#include "web/decode.hpp"
-#include "web/encoding.hpp"
+#include "web/encoding/decode.hpp"
+#include "web/encoding/encoding.hpp"
 
 int main(int argc, char** argv) {
   using namespace tavrell_downloader;
-  const auto encoding = argc == 2 ? web::encoding_for_label(argv[1]) : std::nullopt;
+  const auto encoding = argc == 2 ? web::encoding::encoding_for_label(argv[1]) : std::nullopt;
   if (!encoding) {
     std::cerr << "usage: decode_records ENCODING-LABEL < records\n";
     return 2;
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   std::string output;
   for (std::size_t position = 0; position < input.size();) {
     const auto length = static_cast<unsigned char>(input[position++]);
-    const std::string text = web::decode(*encoding, std::string_view(input).substr(position, length));
+    const std::string text = web::encoding::decode(*encoding, std::string_view(input).substr(position, length));
     position += length;
     const char* separator = "";
     for (std::size_t at = 0; at < text.size(); separator = " ") {

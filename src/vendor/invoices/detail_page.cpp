@@ -89,7 +89,7 @@ std::expected<OfferedInvoices, VendorError> offered_invoices(const html::Documen
 }  // namespace
 
 std::expected<std::vector<Invoice>, VendorError> parse_invoice_page(std::string_view html_text,
-                                                                    const web::Url& base_url,
+                                                                    const web::url::Url& base_url,
                                                                     calendar::Date order_date) {
   const auto page = html::Document::parse(html_text);
   if (page_state(page) != PageState::SignedIn) {

@@ -28,7 +28,7 @@ bool is_pdf_media_type(std::string_view content_type) {
 
 std::expected<void, VendorError> accept_invoice_response(const web::http::Response& response,
                                                          const Invoice& invoice,
-                                                         const web::Url& base_url) {
+                                                         const web::url::Url& base_url) {
   if (!is_safe_invoice_download_url(response.url(), invoice.id, base_url)) {
     return std::unexpected(VendorError::unsafe_invoice_link());
   }

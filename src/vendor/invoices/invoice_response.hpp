@@ -5,7 +5,7 @@
 #include "vendor/invoices/invoice.hpp"
 #include "vendor/vendor_error.hpp"
 #include "web/http/response.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::vendor::invoices {
 
@@ -14,6 +14,6 @@ namespace tavrell_downloader::vendor::invoices {
 // status 200 exactly and the PDF media type.
 std::expected<void, VendorError> accept_invoice_response(const web::http::Response& response,
                                                          const Invoice& invoice,
-                                                         const web::Url& base_url);
+                                                         const web::url::Url& base_url);
 
 }  // namespace tavrell_downloader::vendor::invoices

@@ -42,7 +42,7 @@ std::expected<void, VendorError> check_newest_first(const std::vector<Order>& or
   return {};
 }
 
-std::expected<OrderPage, VendorError> read_page(const VendorClient& client, const web::Url& url) {
+std::expected<OrderPage, VendorError> read_page(const VendorClient& client, const web::url::Url& url) {
   TRY_ASSIGN(auto response, client.send_request(web::http::Request{.url = url}));
   TRY_ASSIGN(const auto html, client.read_html(std::move(response)));
   return parse_order_page(html, url, client.base_url());
@@ -50,7 +50,7 @@ std::expected<OrderPage, VendorError> read_page(const VendorClient& client, cons
 
 }  // namespace
 
-void set_orders_per_page(web::Url& url) {
+void set_orders_per_page(web::url::Url& url) {
   const std::string_view query = url.query().value_or("");
   std::string kept;
   std::size_t start = 0;
@@ -71,7 +71,7 @@ std::expected<std::vector<Order>, VendorError> list_orders(const VendorClient& c
                                                            const DateRange& range) {
   if (range.end < range.start) return std::unexpected(VendorError::invalid_date_range());
 
-  auto page_url = web::Url::parse(overview_path, &client.base_url()).value();
+  auto page_url = web::url::Url::parse(overview_path, &client.base_url()).value();
   set_orders_per_page(page_url);
   std::set<std::string> visited{page_url.href()};
   std::optional<calendar::Date> previous_date;

@@ -7,7 +7,7 @@
 #include "vendor/orders/order.hpp"
 #include "vendor/vendor_client.hpp"
 #include "vendor/vendor_error.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::vendor::orders {
 
@@ -18,6 +18,6 @@ std::expected<std::vector<Order>, VendorError> list_orders(const VendorClient& c
 
 // Asks for 50 orders per page: every "limit" part of the query is dropped and limit=50
 // appended; the other parts are kept exactly as they were written.
-void set_orders_per_page(web::Url& url);
+void set_orders_per_page(web::url::Url& url);
 
 }  // namespace tavrell_downloader::vendor::orders

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "calendar/date.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::vendor::orders {
 
@@ -15,7 +15,7 @@ struct Order {
   calendar::Date date;
   std::optional<std::string> reference;
   std::string status;
-  web::Url detail_url;  // on the portal's origin, path "/konto_tracking_detail.htm"
+  web::url::Url detail_url;  // on the portal's origin, path "/konto_tracking_detail.htm"
 
   friend bool operator==(const Order&, const Order&) = default;
 };

@@ -60,10 +60,10 @@ std::expected<std::string, VendorError> order_status(html::Element row) {
   return std::unexpected(VendorError::malformed_order(OrderField::Status));
 }
 
-std::expected<web::Url, VendorError> detail_url(html::Element row, const web::Url& base_url) {
+std::expected<web::url::Url, VendorError> detail_url(html::Element row, const web::url::Url& base_url) {
   const auto link = html::select_first(row, selectors().detail_link);
   if (!link) return std::unexpected(VendorError::malformed_order(OrderField::DetailLink));
-  auto url = web::Url::parse(link->attribute("href").value_or(""), &base_url);
+  auto url = web::url::Url::parse(link->attribute("href").value_or(""), &base_url);
   if (!url) return std::unexpected(VendorError::malformed_order(OrderField::DetailLink));
   if (!is_same_origin_url(*url, base_url) || url->pathname() != invoices::detail_page_path) {
     return std::unexpected(VendorError::unsafe_order_link());
@@ -85,7 +85,7 @@ std::optional<std::string> optional_field(html::Element row, std::string_view la
   return std::nullopt;
 }
 
-std::expected<Order, VendorError> parse_order(html::Element row, const web::Url& base_url) {
+std::expected<Order, VendorError> parse_order(html::Element row, const web::url::Url& base_url) {
   TRY_ASSIGN(auto order_number, required_field(row, order_number_label, OrderField::OrderNumber));
   TRY_ASSIGN(auto job_number, required_field(row, job_number_label, OrderField::JobNumber));
   TRY_ASSIGN(const auto date, order_date(row));

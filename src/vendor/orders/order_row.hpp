@@ -8,7 +8,7 @@
 #include "vendor/orders/order.hpp"
 #include "vendor/vendor_error.hpp"
 #include "web/html/document.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 namespace tavrell_downloader::vendor::orders {
 
@@ -16,6 +16,6 @@ namespace tavrell_downloader::vendor::orders {
 std::optional<std::string> optional_field(web::html::Element row, std::string_view label);
 
 // One order from one row of the overview; the first missing or invalid field fails it.
-std::expected<Order, VendorError> parse_order(web::html::Element row, const web::Url& base_url);
+std::expected<Order, VendorError> parse_order(web::html::Element row, const web::url::Url& base_url);
 
 }  // namespace tavrell_downloader::vendor::orders

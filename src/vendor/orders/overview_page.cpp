@@ -53,7 +53,7 @@ bool is_order_overview(const html::Document& page) {
 }
 
 std::expected<std::vector<Order>, VendorError> parse_rows(const html::Document& page,
-                                                          const web::Url& base_url) {
+                                                          const web::url::Url& base_url) {
   std::vector<Order> orders;
   for (const auto row : html::select_all(page, selectors().row)) {
     TRY_ASSIGN(auto order, parse_order(row, base_url));
@@ -69,13 +69,13 @@ bool is_next_page_link(html::Element link) {
 }
 
 // Top and bottom pagination may both offer the next page; they must agree.
-std::expected<std::optional<web::Url>, VendorError> next_page(const html::Document& page,
-                                                              const web::Url& page_url,
-                                                              const web::Url& base_url) {
-  std::optional<web::Url> next;
+std::expected<std::optional<web::url::Url>, VendorError> next_page(const html::Document& page,
+                                                              const web::url::Url& page_url,
+                                                              const web::url::Url& base_url) {
+  std::optional<web::url::Url> next;
   for (const auto link : html::select_all(page, selectors().pagination_link)) {
     if (!is_next_page_link(link)) continue;
-    auto url = web::Url::parse(*link.attribute("href"), &page_url);
+    auto url = web::url::Url::parse(*link.attribute("href"), &page_url);
     if (!url) return std::unexpected(VendorError::unsafe_order_link());
     if (!is_same_origin_url(*url, base_url) || url->pathname() != overview_path ||
         url->fragment()) {
@@ -107,8 +107,8 @@ bool is_verified_empty_order_result(const html::Document& document) {
 }
 
 std::expected<OrderPage, VendorError> parse_order_page(std::string_view html_text,
-                                                       const web::Url& page_url,
-                                                       const web::Url& base_url) {
+                                                       const web::url::Url& page_url,
+                                                       const web::url::Url& base_url) {
   const auto page = html::Document::parse(html_text);
   if (page_state(page) != PageState::SignedIn || !is_order_overview(page)) {
     return std::unexpected(VendorError::unexpected_response());

@@ -4,7 +4,7 @@
 
 namespace tavrell_downloader::vendor::orders {
 
-bool is_same_origin_url(const web::Url& url, const web::Url& base_url) {
+bool is_same_origin_url(const web::url::Url& url, const web::url::Url& base_url) {
   return is_portal_origin(url, base_url) && url.username().empty() && url.password().empty();
 }
 

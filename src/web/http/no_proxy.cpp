@@ -1,8 +1,8 @@
 #include "web/http/no_proxy.hpp"
 
 #include "web/ascii.hpp"
-#include "web/ipv4.hpp"
-#include "web/ipv6.hpp"
+#include "web/url/ipv4.hpp"
+#include "web/url/ipv6.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -47,14 +47,14 @@ using AddressBytes = std::vector<std::uint8_t>;
 // Only the plain dotted form counts as an IPv4 entry, as inet_pton reads it: "127.1" is a
 // name here, not an address.
 std::optional<AddressBytes> ipv4_bytes(std::string_view text) {
-  const auto address = parse_ipv4(text);
-  if (!address || serialize_ipv4(*address) != text) return std::nullopt;
+  const auto address = url::parse_ipv4(text);
+  if (!address || url::serialize_ipv4(*address) != text) return std::nullopt;
   return AddressBytes{static_cast<std::uint8_t>(*address >> 24), static_cast<std::uint8_t>(*address >> 16),
                       static_cast<std::uint8_t>(*address >> 8), static_cast<std::uint8_t>(*address)};
 }
 
 std::optional<AddressBytes> ipv6_bytes(std::string_view text) {
-  const auto address = parse_ipv6(text);
+  const auto address = url::parse_ipv6(text);
   if (!address) return std::nullopt;
   AddressBytes bytes;
   for (const auto piece : *address) {

@@ -1,7 +1,7 @@
 #include "web/http/proxy.hpp"
 
 #include "web/ascii.hpp"
-#include "web/host.hpp"
+#include "web/url/host.hpp"
 
 #include <algorithm>
 #include <array>
@@ -57,7 +57,7 @@ std::optional<Proxy> Proxy::parse(std::string_view value) {
     port_text = rest.substr(colon + 1);
   }
   if (host_text.empty()) return std::nullopt;
-  auto host = parse_host(host_text, false);
+  auto host = url::parse_host(host_text, false);
   if (!host) return std::nullopt;
   proxy.host_ = std::move(*host);
 

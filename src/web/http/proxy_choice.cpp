@@ -45,7 +45,7 @@ std::optional<std::string> process_environment(std::string_view name) {
   return std::string(value);
 }
 
-std::expected<ProxyChoice, UnusableProxySetting> choose_proxy(const Url& target,
+std::expected<ProxyChoice, UnusableProxySetting> choose_proxy(const url::Url& target,
                                                               const EnvironmentLookup& environment) {
   if (const auto no_proxy = first_set(environment, {"no_proxy", "NO_PROXY"});
       no_proxy && no_proxy_exempts(no_proxy->value, target.host())) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "web/http/proxy.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 #include <expected>
 #include <functional>
@@ -37,7 +37,7 @@ std::optional<std::string> process_environment(std::string_view name);
 // http_proxy, since a web server can set HTTP_PROXY through a request's Proxy header —
 // and failing that all_proxy (else ALL_PROXY). A variable that is set but empty means
 // "no proxy" and ends the search.
-std::expected<ProxyChoice, UnusableProxySetting> choose_proxy(const Url& target,
+std::expected<ProxyChoice, UnusableProxySetting> choose_proxy(const url::Url& target,
                                                               const EnvironmentLookup& environment);
 
 }  // namespace tavrell_downloader::web::http

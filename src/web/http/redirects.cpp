@@ -54,7 +54,7 @@ std::expected<Response, TransportError> send_following_redirects(Session& sessio
     if (locations.size() > 1 || !text::is_valid_utf8(locations.front())) {
       return std::unexpected(refused(policy));
     }
-    auto target = Url::parse(locations.front(), &request.url);
+    auto target = url::Url::parse(locations.front(), &request.url);
     if (!target || !policy.allows(*target, visited)) return std::unexpected(refused(policy));
     discard_body(response);
     adjust_for_redirect(request, response.status());

@@ -4,7 +4,7 @@
 #include "web/http/response.hpp"
 #include "web/http/session.hpp"
 #include "web/http/transport_error.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 #include <cstddef>
 #include <expected>
@@ -16,7 +16,7 @@ namespace tavrell_downloader::web::http {
 struct RedirectPolicy {
   // Whether a redirect to `target` may be followed, when `addresses_visited` addresses (the
   // first one included) have been requested so far.
-  std::function<bool(const Url& target, std::size_t addresses_visited)> allows;
+  std::function<bool(const url::Url& target, std::size_t addresses_visited)> allows;
   // The detail of the error when it may not.
   std::string refusal;
 };

@@ -2,9 +2,9 @@
 
 namespace tavrell_downloader::web::http {
 
-Body form_body(std::span<const FormField> fields) {
+Body form_body(std::span<const url::FormField> fields) {
   return Body{.content_type = "application/x-www-form-urlencoded",
-              .bytes = serialize_form_urlencoded(fields)};
+              .bytes = url::serialize_form_urlencoded(fields)};
 }
 
 }  // namespace tavrell_downloader::web::http

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "web/form_urlencoded.hpp"
 #include "web/http/header_fields.hpp"
-#include "web/url.hpp"
+#include "web/url/form_urlencoded.hpp"
+#include "web/url/url.hpp"
 
 #include <optional>
 #include <span>
@@ -21,13 +21,13 @@ struct Body {
 // One request as the caller means it; redirects may change its address, method and body.
 struct Request {
   Method method = Method::Get;
-  Url url;
+  url::Url url;
   // Sent besides the session's own (User-Agent, cookies, Host, Content-Type of the body).
   std::vector<HeaderField> headers = {};
   std::optional<Body> body = {};
 };
 
 // An application/x-www-form-urlencoded body with the fields in the order given.
-Body form_body(std::span<const FormField> fields);
+Body form_body(std::span<const url::FormField> fields);
 
 }  // namespace tavrell_downloader::web::http

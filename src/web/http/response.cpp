@@ -6,7 +6,7 @@
 
 namespace tavrell_downloader::web::http {
 
-Response::Response(Session& session, ResponseHead head, Url url)
+Response::Response(Session& session, ResponseHead head, url::Url url)
     : session_(&session),
       transfer_(head.transfer),
       status_(head.status),

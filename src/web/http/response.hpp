@@ -3,7 +3,7 @@
 #include "web/http/header_fields.hpp"
 #include "web/http/session.hpp"
 #include "web/http/transport_error.hpp"
-#include "web/url.hpp"
+#include "web/url/url.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace tavrell_downloader::web::http {
 // not outlive its session; dropping it before the body is read closes the connection.
 class Response {
  public:
-  Response(Session& session, ResponseHead head, Url url);
+  Response(Session& session, ResponseHead head, url::Url url);
   ~Response();
   Response(Response&& other) noexcept;
   Response& operator=(Response&& other) noexcept;
@@ -27,7 +27,7 @@ class Response {
 
   std::uint16_t status() const { return status_; }
   // The address this response came from: the last one requested.
-  const Url& url() const { return url_; }
+  const url::Url& url() const { return url_; }
   const HeaderFields& headers() const { return headers_; }
 
   // The next piece of the body, or nothing once it is complete.
@@ -44,7 +44,7 @@ class Response {
   TransferId transfer_;
   std::uint16_t status_;
   HeaderFields headers_;
-  Url url_;
+  url::Url url_;
   bool finished_ = false;
   std::optional<TransportError> failure_;
 };

@@ -105,7 +105,7 @@ struct Session::Impl {
 
   std::expected<void, TransportError> configure(const SessionSettings& settings);
   std::expected<void, TransportError> configure_request(const Request& request);
-  std::expected<void, TransportError> use_url(const Url& url);
+  std::expected<void, TransportError> use_url(const url::Url& url);
   void stop_transfer(CURLcode result, std::string detail);
   void log_proxy_failure();
   void forget_request_data();
@@ -161,7 +161,7 @@ std::expected<void, TransportError> Session::Impl::configure(const SessionSettin
 
 // Hands curl the URL as a parsed handle and checks that curl reads the same scheme, host
 // and port from it as our own parser did, so that the address checked is the one requested.
-std::expected<void, TransportError> Session::Impl::use_url(const Url& url) {
+std::expected<void, TransportError> Session::Impl::use_url(const url::Url& url) {
   CurlUrl parsed(curl_url());
   if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.href().c_str(), 0) != CURLUE_OK) {
     return std::unexpected(TransportError(TransportError::Kind::Network, "URL not accepted"));

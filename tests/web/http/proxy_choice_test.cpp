@@ -67,7 +67,7 @@ TEST(ProxyChoice, ReadsTheConventionalVariablesInCurlsOrder) {
        "http://proxy.example:3128", "https_proxy"},
   };
   for (const auto& c : cases) {
-    const auto target = Url::parse(c.target).value();
+    const auto target = url::Url::parse(c.target).value();
     const auto choice = choose_proxy(target, lookup_in(c.environment));
     ASSERT_TRUE(choice.has_value()) << c.name;
     EXPECT_EQ(choice->proxy ? choice->proxy->description() : "", c.proxy) << c.name;
@@ -80,7 +80,7 @@ TEST(ProxyChoice, ReadsTheConventionalVariablesInCurlsOrder) {
 TEST(ProxyChoice, RefusesAValueItCannotUse) {
   const std::string values[] = {"ftp://proxy:21", "http://", "http://proxy:0", "http://proxy:65536",
                                 "http://proxy:port", "http://user:pw@", "http://pro xy:1"};
-  const auto target = Url::parse("https://www.tavrell.de/").value();
+  const auto target = url::Url::parse("https://www.tavrell.de/").value();
   for (const auto& value : values) {
     const Environment environment{{"https_proxy", value}};
     const auto choice = choose_proxy(target, lookup_in(environment));
