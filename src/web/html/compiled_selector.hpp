@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "web/html/tag.hpp"
+
 namespace tavrell_downloader::web::html {
 
 struct ComplexSelector;
@@ -19,6 +21,7 @@ struct SimpleSelector {
 
 struct CompoundSelector {
   std::string type;  // lower case; empty for any element
+  Tag tag = Tag::Other;  // of `type`, so that known names compare as one byte
   std::vector<SimpleSelector> conditions;
 };
 

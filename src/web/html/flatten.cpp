@@ -44,6 +44,7 @@ class Flattener {
     added.is_element = true;
     added.parent = parent;
     added.previous_element_sibling = previous;
+    added.tag = dom_[element].tag;
     added.tag_name = dom_[element].name;
     added.first_attribute = static_cast<std::uint32_t>(tree_.attributes.size());
     added.attribute_count = static_cast<std::uint32_t>(attributes.size());

@@ -1,5 +1,7 @@
 #include "web/html/matcher.hpp"
 
+#include <span>
+
 #include "web/ascii.hpp"
 
 namespace tavrell_downloader::web::html {
@@ -10,17 +12,45 @@ bool names_equal(std::string_view a, std::string_view b, bool ignore_case) {
 }
 
 bool has_class(std::string_view classes, std::string_view name, bool ignore_case) {
+  if (name.empty()) return false;
+  if (!ignore_case) {
+    // Most elements have no class by this name at all: one search rejects them without
+    // splitting the list.
+    for (std::size_t at = classes.find(name); at != std::string_view::npos; at = classes.find(name, at + 1)) {
+      const std::size_t end = at + name.size();
+      if ((at == 0 || is_ascii_whitespace(classes[at - 1])) &&
+          (end == classes.size() || is_ascii_whitespace(classes[end]))) {
+        return true;
+      }
+    }
+    return false;
+  }
   std::size_t position = 0;
   while (position < classes.size()) {
     while (position < classes.size() && is_ascii_whitespace(classes[position])) ++position;
     std::size_t end = position;
     while (end < classes.size() && !is_ascii_whitespace(classes[end])) ++end;
-    if (end > position && names_equal(classes.substr(position, end - position), name, ignore_case)) {
-      return true;
-    }
+    if (end > position && ascii_equal_ignoring_case(classes.substr(position, end - position), name)) return true;
     position = end;
   }
   return false;
+}
+
+// Selector names and the tree's attribute names are both lower case, so bytes compare
+// without folding case letter by letter.
+std::optional<std::string_view> attribute_value(const Tree& tree, NodeIndex element,
+                                                std::string_view lower_case_name) {
+  const Node& node = tree.nodes[element];
+  for (const Attribute& attribute : std::span(tree.attributes).subspan(node.first_attribute, node.attribute_count)) {
+    if (attribute.name == lower_case_name) return attribute.value;
+  }
+  return std::nullopt;
+}
+
+// Known tag names map one to one onto tags, so only unknown names need their spelling compared.
+bool has_type(const Node& node, const CompoundSelector& compound) {
+  if (compound.tag != Tag::Other) return node.tag == compound.tag;
+  return node.tag == Tag::Other && node.tag_name == compound.type;
 }
 
 }  // namespace
@@ -90,7 +120,7 @@ bool Matcher::matches_along(const ComplexSelector& complex, std::size_t index, N
 }
 
 bool Matcher::matches_compound(const CompoundSelector& compound, NodeIndex element) {
-  if (!compound.type.empty() && tree_.nodes[element].tag_name != compound.type) return false;
+  if (!compound.type.empty() && !has_type(tree_.nodes[element], compound)) return false;
   for (const SimpleSelector& condition : compound.conditions) {
     if (!matches_condition(condition, element)) return false;
   }
@@ -101,17 +131,17 @@ bool Matcher::matches_condition(const SimpleSelector& condition, NodeIndex eleme
   using Kind = SimpleSelector::Kind;
   switch (condition.kind) {
     case Kind::Id: {
-      const auto id = find_attribute(tree_, element, "id");
+      const auto id = attribute_value(tree_, element, "id");
       return id && names_equal(*id, condition.name, tree_.quirks_mode);
     }
     case Kind::Class: {
-      const auto classes = find_attribute(tree_, element, "class");
+      const auto classes = attribute_value(tree_, element, "class");
       return classes && has_class(*classes, condition.name, tree_.quirks_mode);
     }
     case Kind::AttributePresent:
-      return find_attribute(tree_, element, condition.name).has_value();
+      return attribute_value(tree_, element, condition.name).has_value();
     case Kind::AttributeEquals: {
-      const auto value = find_attribute(tree_, element, condition.name);
+      const auto value = attribute_value(tree_, element, condition.name);
       return value && names_equal(*value, condition.value, condition.ignore_case);
     }
     case Kind::Not:

@@ -120,6 +120,7 @@ class SelectorParser {
       empty = false;
     } else if (starts_ident()) {
       compound.type = ascii_lowercase(ident());
+      compound.tag = tag_from_name(compound.type);
       empty = false;
     }
     if (peek() == '|') return fail(Kind::Unsupported);  // namespaces

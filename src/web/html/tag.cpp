@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace tavrell_downloader::web::html {
 namespace {
@@ -24,138 +23,48 @@ constexpr std::array<std::string_view, 122> names = {
 };
 
 // Sorted by name, for a binary search.
-constexpr std::array<std::pair<std::string_view, Tag>, 122> tags_by_name = {{
-    {"a", Tag::A},
-    {"address", Tag::Address},
-    {"annotation-xml", Tag::AnnotationXml},
-    {"applet", Tag::Applet},
-    {"area", Tag::Area},
-    {"article", Tag::Article},
-    {"aside", Tag::Aside},
-    {"b", Tag::B},
-    {"base", Tag::Base},
-    {"basefont", Tag::Basefont},
-    {"bgsound", Tag::Bgsound},
-    {"big", Tag::Big},
-    {"blockquote", Tag::Blockquote},
-    {"body", Tag::Body},
-    {"br", Tag::Br},
-    {"button", Tag::Button},
-    {"caption", Tag::Caption},
-    {"center", Tag::Center},
-    {"code", Tag::Code},
-    {"col", Tag::Col},
-    {"colgroup", Tag::Colgroup},
-    {"dd", Tag::Dd},
-    {"desc", Tag::Desc},
-    {"details", Tag::Details},
-    {"dialog", Tag::Dialog},
-    {"dir", Tag::Dir},
-    {"div", Tag::Div},
-    {"dl", Tag::Dl},
-    {"dt", Tag::Dt},
-    {"em", Tag::Em},
-    {"embed", Tag::Embed},
-    {"fieldset", Tag::Fieldset},
-    {"figcaption", Tag::Figcaption},
-    {"figure", Tag::Figure},
-    {"font", Tag::Font},
-    {"footer", Tag::Footer},
-    {"foreignobject", Tag::ForeignObject},
-    {"form", Tag::Form},
-    {"frame", Tag::Frame},
-    {"frameset", Tag::Frameset},
-    {"h1", Tag::H1},
-    {"h2", Tag::H2},
-    {"h3", Tag::H3},
-    {"h4", Tag::H4},
-    {"h5", Tag::H5},
-    {"h6", Tag::H6},
-    {"head", Tag::Head},
-    {"header", Tag::Header},
-    {"hgroup", Tag::Hgroup},
-    {"hr", Tag::Hr},
-    {"html", Tag::Html},
-    {"i", Tag::I},
-    {"iframe", Tag::Iframe},
-    {"image", Tag::Image},
-    {"img", Tag::Img},
-    {"input", Tag::Input},
-    {"keygen", Tag::Keygen},
-    {"li", Tag::Li},
-    {"link", Tag::Link},
-    {"listing", Tag::Listing},
-    {"main", Tag::Main},
-    {"malignmark", Tag::Malignmark},
-    {"marquee", Tag::Marquee},
-    {"math", Tag::Math},
-    {"menu", Tag::Menu},
-    {"meta", Tag::Meta},
-    {"mglyph", Tag::Mglyph},
-    {"mi", Tag::Mi},
-    {"mn", Tag::Mn},
-    {"mo", Tag::Mo},
-    {"ms", Tag::Ms},
-    {"mtext", Tag::Mtext},
-    {"nav", Tag::Nav},
-    {"nobr", Tag::Nobr},
-    {"noembed", Tag::Noembed},
-    {"noframes", Tag::Noframes},
-    {"noscript", Tag::Noscript},
-    {"object", Tag::Object},
-    {"ol", Tag::Ol},
-    {"optgroup", Tag::Optgroup},
-    {"option", Tag::Option},
-    {"p", Tag::P},
-    {"param", Tag::Param},
-    {"plaintext", Tag::Plaintext},
-    {"pre", Tag::Pre},
-    {"rb", Tag::Rb},
-    {"rp", Tag::Rp},
-    {"rt", Tag::Rt},
-    {"rtc", Tag::Rtc},
-    {"ruby", Tag::Ruby},
-    {"s", Tag::S},
-    {"script", Tag::Script},
-    {"search", Tag::Search},
-    {"section", Tag::Section},
-    {"select", Tag::Select},
-    {"small", Tag::Small},
-    {"source", Tag::Source},
-    {"span", Tag::Span},
-    {"strike", Tag::Strike},
-    {"strong", Tag::Strong},
-    {"style", Tag::Style},
-    {"sub", Tag::Sub},
-    {"summary", Tag::Summary},
-    {"sup", Tag::Sup},
-    {"svg", Tag::Svg},
-    {"table", Tag::Table},
-    {"tbody", Tag::Tbody},
-    {"td", Tag::Td},
-    {"template", Tag::Template},
-    {"textarea", Tag::Textarea},
-    {"tfoot", Tag::Tfoot},
-    {"th", Tag::Th},
-    {"thead", Tag::Thead},
-    {"title", Tag::Title},
-    {"tr", Tag::Tr},
-    {"track", Tag::Track},
-    {"tt", Tag::Tt},
-    {"u", Tag::U},
-    {"ul", Tag::Ul},
-    {"var", Tag::Var},
-    {"wbr", Tag::Wbr},
-    {"xmp", Tag::Xmp},
-}};
+// Every start tag is looked up while a page is parsed, so names go through a small
+// open-addressed hash table rather than a binary search of string comparisons.
+constexpr std::size_t table_size = 512;  // a power of two, four times the names and more
+constexpr std::size_t longest_name = std::ranges::max(names, {}, &std::string_view::size).size();
+
+constexpr std::size_t slot_of(std::string_view name) {
+  std::size_t hash = name.size();
+  for (const char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
+  return hash & (table_size - 1);
+}
+
+constexpr std::array<Tag, table_size> build_table() {
+  std::array<Tag, table_size> table{};  // `Other` marks an empty slot
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::size_t slot = slot_of(names[i]);
+    while (table[slot] != Tag::Other) slot = (slot + 1) & (table_size - 1);
+    table[slot] = static_cast<Tag>(i + 1);
+  }
+  return table;
+}
+
+constexpr std::array<Tag, table_size> tags_by_slot = build_table();
+
+constexpr Tag find_tag(std::string_view lower_case_name) {
+  if (lower_case_name.empty() || lower_case_name.size() > longest_name) return Tag::Other;
+  for (std::size_t slot = slot_of(lower_case_name);; slot = (slot + 1) & (table_size - 1)) {
+    const Tag tag = tags_by_slot[slot];
+    if (tag == Tag::Other || names[static_cast<std::size_t>(tag) - 1] == lower_case_name) return tag;
+  }
+}
+
+constexpr bool every_name_finds_its_tag() {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (find_tag(names[i]) != static_cast<Tag>(i + 1)) return false;
+  }
+  return find_tag("") == Tag::Other && find_tag("x") == Tag::Other && find_tag("divs") == Tag::Other;
+}
+static_assert(every_name_finds_its_tag());
 
 }  // namespace
 
-Tag tag_from_name(std::string_view lower_case_name) {
-  const auto found = std::lower_bound(tags_by_name.begin(), tags_by_name.end(), lower_case_name,
-                                      [](const auto& entry, std::string_view name) { return entry.first < name; });
-  return found != tags_by_name.end() && found->first == lower_case_name ? found->second : Tag::Other;
-}
+Tag tag_from_name(std::string_view lower_case_name) { return find_tag(lower_case_name); }
 
 std::string_view tag_name(Tag tag) {
   return tag == Tag::Other ? std::string_view() : names[static_cast<std::size_t>(tag) - 1];

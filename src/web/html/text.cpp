@@ -18,6 +18,13 @@ std::string joined_text(Element element, std::string_view separator) {
   return collapse_whitespace(joined);
 }
 
+// Page texts are mostly ASCII, where white space is tab to carriage return and the space;
+// only the rest needs ICU's table.
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
 }  // namespace
 
 std::string collapse_whitespace(std::string_view text) {
@@ -26,7 +33,7 @@ std::string collapse_whitespace(std::string_view text) {
   bool pending_space = false;
   for (std::size_t position = 0; position < text.size();) {
     const char32_t c = text::decode_next(text, position);
-    if (u_isUWhiteSpace(static_cast<UChar32>(c))) {
+    if (is_white_space(c)) {
       pending_space = !out.empty();
       continue;
     }

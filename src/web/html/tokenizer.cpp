@@ -24,17 +24,20 @@ bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower_ca
 
 }  // namespace
 
-Tokenizer::Tokenizer(std::string_view utf8) {
-  input_.reserve(utf8.size());
+Tokenizer::Tokenizer(std::string_view utf8) : input_(utf8) {
+  text_.kind = TokenKind::Characters;
+  std::size_t cr = utf8.find('\r');
+  if (cr == std::string_view::npos) return;
+  normalized_.reserve(utf8.size());
   std::size_t start = 0;
-  for (std::size_t cr = utf8.find('\r'); cr != std::string_view::npos; cr = utf8.find('\r', start)) {
-    input_.append(utf8.substr(start, cr - start));
-    input_.push_back('\n');
+  for (; cr != std::string_view::npos; cr = utf8.find('\r', start)) {
+    normalized_.append(utf8.substr(start, cr - start));
+    normalized_.push_back('\n');
     start = cr + 1;
     if (start < utf8.size() && utf8[start] == '\n') ++start;
   }
-  input_.append(utf8.substr(start));
-  text_.kind = TokenKind::Characters;
+  normalized_.append(utf8.substr(start));
+  input_ = normalized_;
 }
 
 const Token& Tokenizer::next() {
@@ -92,12 +95,12 @@ std::string_view Tokenizer::consume_run(std::uint16_t stop_classes) {
   std::size_t end = start;
   while (end < input_.size() && (character_classes[bytes[end]] & stop_classes) == 0) ++end;
   position_ = end;
-  return std::string_view(input_).substr(start, end - start);
+  return input_.substr(start, end - start);
 }
 
 bool Tokenizer::next_characters_are(std::string_view text, bool ignore_case) const {
   if (position_ >= input_.size()) return false;
-  const std::string_view ahead = std::string_view(input_).substr(position_, text.size());
+  const std::string_view ahead = input_.substr(position_, text.size());
   return ignore_case ? equals_ignoring_ascii_case(ahead, text) : ahead == text;
 }
 

@@ -17,11 +17,13 @@ enum class TokenizerState : std::uint8_t { Data, Rcdata, Rawtext, ScriptData, Pl
 
 // The HTML Standard's tokenizer over text already decoded to UTF-8. CR and CR LF become LF
 // before tokenization. Parse errors are not reported: the program only needs the tokens.
-// Bytes that are not valid UTF-8 pass through as they are. The tokenizer keeps its own copy
-// of the text.
+// Bytes that are not valid UTF-8 pass through as they are. The text must outlive the
+// tokenizer: a page without CR is read in place instead of copied.
 class Tokenizer {
  public:
   explicit Tokenizer(std::string_view utf8);
+  Tokenizer(const Tokenizer&) = delete;  // `input_` may point into `normalized_`
+  Tokenizer& operator=(const Tokenizer&) = delete;
 
   // The next token; valid until the following call. After the end of the input every call
   // returns an EndOfFile token. Adjacent character data may come as one Characters token
@@ -160,7 +162,8 @@ class Tokenizer {
   void emit_token_then_end_of_file();
   void emit_end_of_file();
 
-  std::string input_;  // CR and CR LF already turned into LF
+  std::string normalized_;  // the text with CR and CR LF turned into LF, if it has any CR
+  std::string_view input_;  // the text the states read: the caller's, or `normalized_`
   std::size_t position_ = 0;
   State state_ = State::Data;
   State return_state_ = State::Data;  // where a character reference goes back to

@@ -47,13 +47,13 @@ void Tokenizer::character_reference_state() {
 }
 
 void Tokenizer::named_character_reference_state() {
-  const auto match = longest_named_reference(std::string_view(input_).substr(position_));
+  const auto match = longest_named_reference(input_.substr(position_));
   if (!match) {
     flush_character_reference();
     state_ = State::AmbiguousAmpersand;
     return;
   }
-  const std::string_view name = std::string_view(input_).substr(position_, match->length);
+  const std::string_view name = input_.substr(position_, match->length);
   position_ += match->length;
   const int following = position_ < input_.size() ? static_cast<unsigned char>(input_[position_]) : end_of_input;
   // In an attribute value "&copy=1" or "&notice" is most likely part of a URL's query, so

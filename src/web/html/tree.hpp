@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "web/html/arena.hpp"
+#include "web/html/tag.hpp"
 
 namespace tavrell_downloader::web::html {
 
@@ -22,6 +23,7 @@ inline constexpr NodeIndex no_node = std::numeric_limits<NodeIndex>::max();
 
 struct Node {
   bool is_element = false;
+  Tag tag = Tag::Other;  // elements: the tag of `tag_name`
   NodeIndex parent = no_node;
   NodeIndex previous_element_sibling = no_node;  // elements only
   NodeIndex end = 0;                             // one past the last node of the subtree
