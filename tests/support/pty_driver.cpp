@@ -14,6 +14,10 @@
 
 #include <fmt/format.h>
 
+#include "support/spawned_process.hpp"
+
+extern char** environ;
+
 namespace tavrell_downloader::test_support {
 namespace {
 
@@ -43,16 +47,31 @@ std::string_view key_bytes(NamedKey key) {
   return {};
 }
 
-void prepare_child(const PtyOptions& options, int release_fd) {
-  ::setenv("TERM", "xterm", 1);
-  ::unsetenv("NO_COLOR");
-  for (const auto& [name, value] : options.environment) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
+// What the child gets, made before the fork: until it calls exec, the child of a threaded
+// test process may only make async-signal-safe calls. Setting a variable or filling a vector
+// allocates, and under AddressSanitizer that hangs the child for good whenever another thread
+// (a D-Bus worker, the test portal) held the allocator's lock at the moment of the fork.
+class ChildEnvironment {
+ public:
+  explicit ChildEnvironment(const PtyOptions& options) : entries_(tavrell_test::current_environment()) {
+    tavrell_test::set_variable(entries_, "TERM", "xterm");
+    tavrell_test::set_variable(entries_, "NO_COLOR", std::nullopt);
+    for (const auto& [name, value] : options.environment) tavrell_test::set_variable(entries_, name, value);
+    for (std::string& entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
   }
+
+  // Makes it this (forked) process's environment, without allocating.
+  void install() { environ = pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
+// In the forked child: only async-signal-safe calls (see ChildEnvironment).
+void prepare_child(const PtyOptions& options, ChildEnvironment& environment, int release_fd) {
+  environment.install();
   if (options.input_from_pipe) {
     int input[2];
     if (::pipe(input) != 0) ::_exit(126);
@@ -80,6 +99,7 @@ void prepare_child(const PtyOptions& options, int release_fd) {
 template <typename Child>
 std::pair<pid_t, int> fork_on_terminal(const PtyOptions& options, termios& initial_state,
                                        Child child) {
+  ChildEnvironment environment(options);
   int release[2];
   if (::pipe2(release, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   winsize size{.ws_row = options.rows, .ws_col = options.columns, .ws_xpixel = 0, .ws_ypixel = 0};
@@ -88,7 +108,7 @@ std::pair<pid_t, int> fork_on_terminal(const PtyOptions& options, termios& initi
   if (pid < 0) throw std::runtime_error("forkpty failed");
   if (pid == 0) {
     ::close(release[1]);
-    prepare_child(options, release[0]);
+    prepare_child(options, environment, release[0]);
     child();
   }
   ::close(release[0]);
@@ -115,10 +135,10 @@ PtyProcess PtyProcess::run_function(std::function<int()> body, PtyOptions option
 PtyProcess PtyProcess::run_program(std::string path, std::vector<std::string> arguments,
                                    PtyOptions options) {
   termios initial{};
+  std::vector<char*> argv{path.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const auto [pid, master] = fork_on_terminal(options, initial, [&] {
-    std::vector<char*> argv{path.data()};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
     ::execv(path.c_str(), argv.data());
     ::_exit(127);
   });

@@ -43,7 +43,9 @@ struct ExitStatus {
 class PtyProcess {
  public:
   // Runs `body` in a forked child whose standard streams are the terminal; its return value
-  // is the exit status.
+  // is the exit status. The body allocates after the fork, so the calling test must have no
+  // other threads running (under AddressSanitizer the child could hang); a test that runs
+  // the test portal or the Secret Service starts a program instead.
   static PtyProcess run_function(std::function<int()> body, PtyOptions options = {});
   // Runs the executable at `path` with `arguments` (not including argv[0]).
   static PtyProcess run_program(std::string path, std::vector<std::string> arguments,
