@@ -3,10 +3,12 @@
 #include "error/try.hpp"
 #include "logging/event.hpp"
 #include "logging/panic.hpp"
+#include "platform/system_proxy.hpp"
 #include "vendor/portal_origin.hpp"
 #include "web/encoding/decode.hpp"
 #include "web/http/proxy_choice.hpp"
 #include "web/http/redirects.hpp"
+#include "web/http/system_proxy_choice.hpp"
 
 #include <thread>
 
@@ -77,9 +79,20 @@ std::expected<VendorClient, VendorError> VendorClient::with_base_url(web::url::U
 
 namespace {
 
+// The proxy variables first, as every command-line tool reads them; where none is set at
+// all, the proxy the user set for the whole system.
+std::expected<web::http::ProxyChoice, web::http::UnusableProxySetting> choose_portal_proxy(
+    const web::url::Url& base_url) {
+  auto choice = web::http::choose_proxy(base_url, web::http::process_environment);
+  if (!choice || !choice->variable.empty()) return choice;
+  const auto system = platform::system_proxy_settings();
+  if (!system) return choice;
+  return web::http::choose_system_proxy(base_url, system->servers, system->bypass);
+}
+
 // Every request of a client goes to the portal's own origin, so one decision serves them all.
 std::expected<std::optional<web::http::Proxy>, VendorError> portal_proxy(const web::url::Url& base_url) {
-  auto choice = web::http::choose_proxy(base_url, web::http::process_environment);
+  auto choice = choose_portal_proxy(base_url);
   if (!choice) {
     logging::error(log_target, "proxy setting not usable", {{"variable", logging::text(choice.error().variable)}});
     return std::unexpected(VendorError::client_initialization());

@@ -1,6 +1,7 @@
 #include "web/http/no_proxy.hpp"
 
 #include "web/ascii.hpp"
+#include "web/http/list_entries.hpp"
 #include "web/url/ipv4.hpp"
 #include "web/url/ipv6.hpp"
 
@@ -15,15 +16,7 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::vector<std::string_view> entries(std::string_view list) {
-  std::vector<std::string_view> result;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= list.size(); ++i) {
-    if (i == list.size() || list[i] == ',' || is_blank(list[i])) {
-      if (i > start) result.push_back(list.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return result;
+  return list_entries(list, [](char c) { return c == ',' || is_blank(c); });
 }
 
 std::string_view without_trailing_dot(std::string_view name) {
