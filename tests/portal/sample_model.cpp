@@ -73,4 +73,19 @@ Model sample_model(const SampleOptions& options) {
   return model;
 }
 
+Model three_order_model(std::chrono::year_month_day today, const std::string& password) {
+  const auto final_invoice = [](std::string id, std::string number) {
+    return Invoice{std::move(id), std::move(number), InvoiceKind::Final, 0};
+  };
+  const int year = static_cast<int>(today.year());
+  Account account{sample_customer_number, "kunde@example.com", password, {}};
+  account.orders.push_back({fmt::format("{}00002", year), "A-2", today, std::nullopt, "Versendet", "880002",
+                            {final_invoice("RE-2", "26002-2")}});
+  account.orders.push_back({fmt::format("{}00001", year), "A-1", today.year() / std::chrono::January / 2,
+                            std::nullopt, "Versendet", "880001", {final_invoice("RE-1", "26001-1")}});
+  account.orders.push_back({"202400003", "A-3", std::chrono::year(2024) / std::chrono::June / 3, std::nullopt,
+                            "Versendet", "880003", {final_invoice("RE-3", "24003-3")}});
+  return Model{{account}};
+}
+
 }  // namespace tavrell_downloader::test_portal

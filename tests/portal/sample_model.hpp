@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "portal/model.hpp"
 
@@ -23,5 +24,10 @@ struct SampleOptions {
 // some with a final and a preliminary one, some with only a preliminary one, the newest few
 // without any invoice yet, every third with a reference.
 Model sample_model(const SampleOptions& options);
+
+// The sample customer number with `password`, and three orders with a final invoice each:
+// one of `today` (invoice 26002-2), one of 2 January of its year (26001-1) and one of
+// 3 June 2024 (24003-3). Enough for the program's main paths, small enough to check whole.
+Model three_order_model(std::chrono::year_month_day today, const std::string& password);
 
 }  // namespace tavrell_downloader::test_portal

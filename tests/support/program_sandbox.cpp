@@ -58,7 +58,10 @@ ProgramRun::ProgramRun(const std::string& program, const ProgramSandbox& sandbox
     : ProgramRun(program, sandbox.pty_options()) {}
 
 ProgramRun::ProgramRun(const std::string& program, PtyOptions options)
-    : process_(PtyProcess::run_program(program, {}, std::move(options))) {}
+    : ProgramRun(program, {}, std::move(options)) {}
+
+ProgramRun::ProgramRun(const std::string& program, std::vector<std::string> arguments, PtyOptions options)
+    : process_(PtyProcess::run_program(program, std::move(arguments), std::move(options))) {}
 
 bool ProgramRun::expect_next(std::string_view text, std::chrono::milliseconds deadline) {
   std::size_t found = std::string::npos;

@@ -49,6 +49,8 @@ class ProgramRun {
  public:
   ProgramRun(const std::string& program, const ProgramSandbox& sandbox);
   ProgramRun(const std::string& program, PtyOptions options);
+  // `arguments` after the program's name, as for a program started through another (wine).
+  ProgramRun(const std::string& program, std::vector<std::string> arguments, PtyOptions options);
 
   // Waits until `text` appears after the cursor and moves the cursor past it.
   bool expect_next(std::string_view text, std::chrono::milliseconds deadline = std::chrono::seconds(20));

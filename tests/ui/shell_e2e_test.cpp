@@ -22,6 +22,7 @@
 #include "calendar/date.hpp"
 #include "credentials/keyring_credential_store.hpp"
 #include "portal/loopback_proxy.hpp"
+#include "portal/sample_model.hpp"
 #include "portal/test_portal.hpp"
 #include "support/file_text.hpp"
 #include "support/program_sandbox.hpp"
@@ -40,29 +41,8 @@ using test_support::ProgramRun;
 
 const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
 using test_support::canary_password;
-constexpr std::string_view customer_number = "100200";
+constexpr std::string_view customer_number = test_portal::sample_customer_number;
 constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to filter";
-
-
-test_portal::Invoice final_invoice(std::string id, std::string number) {
-  return {std::move(id), std::move(number), test_portal::InvoiceKind::Final, 0};
-}
-
-// Two recent orders with an invoice each, and one of 2024.
-test_portal::Model portal_model(const std::string& password) {
-  const auto today = std::chrono::sys_days(calendar::today_local());
-  const auto date = [](std::chrono::sys_days day) { return std::chrono::year_month_day(day); };
-  test_portal::Account account{std::string(customer_number), "kunde@example.com", password, {}};
-  const std::int32_t year = static_cast<std::int32_t>(calendar::today_local().year());
-  account.orders.push_back({fmt::format("{}00002", year), "A-2", date(today), std::nullopt, "Versendet", "880002",
-                            {final_invoice("RE-2", "26002-2")}});
-  account.orders.push_back({fmt::format("{}00001", year), "A-1", calendar::Date(calendar::today_local().year() /
-                                                                                 std::chrono::January / 2),
-                            std::nullopt, "Versendet", "880001", {final_invoice("RE-1", "26001-1")}});
-  account.orders.push_back({"202400003", "A-3", std::chrono::year(2024) / std::chrono::June / 3, std::nullopt,
-                            "Versendet", "880003", {final_invoice("RE-3", "24003-3")}});
-  return test_portal::Model{{account}};
-}
 
 class ShellE2e : public ::testing::Test {
  protected:
@@ -71,8 +51,8 @@ class ShellE2e : public ::testing::Test {
     ASSERT_TRUE(fs::exists(program)) << program << " is missing: build the whole project first";
     lock_.emplace();
     ASSERT_TRUE(store_.remove());
-    portal_ = std::make_unique<test_portal::TestPortal>(portal_model(password_),
-                                                        test_portal::PortalOptions{.https = true});
+    portal_ = std::make_unique<test_portal::TestPortal>(
+        test_portal::three_order_model(calendar::today_local(), password_), test_portal::PortalOptions{.https = true});
     sandbox_.emplace(portal_->base_url(), test_portal::TestPortal::ca_file());
     // Stand-ins for programs the shell starts (the folder opener) go first on the search path.
     fs::create_directories(bin_dir());
@@ -431,7 +411,8 @@ TEST_F(ShellE2e, ClearingAHistoryThatCannotBeWrittenIsReportedAndTheMenuStays) {
 // to say about that, and they belong in the log; the screen keeps to the program's texts.
 TEST(ShellWithoutDesktop, LibraryMessagesStayOffTheScreen) {
   ASSERT_TRUE(fs::exists(program)) << program << " is missing: build the whole project first";
-  test_portal::TestPortal portal(portal_model(canary_password()), test_portal::PortalOptions{.https = true});
+  test_portal::TestPortal portal(test_portal::three_order_model(calendar::today_local(), canary_password()),
+                                 test_portal::PortalOptions{.https = true});
   test_support::ProgramSandbox sandbox(portal.base_url(), test_portal::TestPortal::ca_file());
   sandbox.set_environment("HOME", std::nullopt);
   sandbox.set_environment("DBUS_SESSION_BUS_ADDRESS", std::nullopt);

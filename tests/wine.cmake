@@ -1,0 +1,25 @@
+# The Windows program in a pseudo-terminal under wine, driven by a native Linux test program
+# (tests/wine/) that runs the test portal beside it: wine programs share the host's network.
+# The driver comes from the native build, which scripts/test builds before this one.
+if(NOT TARGET tvx-invoice-downloader-testportal)
+  return()
+endif()
+set(TAVRELL_NATIVE_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/default CACHE PATH
+    "The native (Linux) build that holds tests/wine_e2e_tests")
+set(wine_driver ${TAVRELL_NATIVE_BUILD_DIR}/tests/wine_e2e_tests)
+
+# One ctest per test, named as the driver names it, found the way gtest_add_tests finds them.
+file(GLOB wine_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/wine/*_test.cpp)
+foreach(source IN LISTS wine_test_sources)
+  file(STRINGS ${source} declarations REGEX "^TEST_F\\(")
+  foreach(declaration IN LISTS declarations)
+    string(REGEX REPLACE "^TEST_F\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\1.\\2" name "${declaration}")
+    add_test(NAME ${name} COMMAND ${wine_driver} --gtest_filter=${name})
+    set_tests_properties(${name} PROPERTIES
+      LABELS "wine;e2e"
+      TIMEOUT 600
+      ENVIRONMENT "TVX_WINDOWS_PROGRAM=$<TARGET_FILE:tvx-invoice-downloader-testportal>;TVX_DEFAULT_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
+      # One wine prefix for all of them: they share its Credential Manager and folders.
+      RESOURCE_LOCK wine_profile)
+  endforeach()
+endforeach()

@@ -1,0 +1,205 @@
+// The Windows build of the whole program (its test-portal build) under wine, in a real
+// pseudo-terminal, typed at like a user would, against the native test portal over HTTPS.
+// wine programs share the host's network, so the portal runs in this (Linux) test program;
+// the Windows program finds its folders, Credential Manager and console inside the wine
+// prefix the run was given. TVX_WINDOWS_PROGRAM names the executable and WINEPREFIX (else
+// TVX_DEFAULT_WINEPREFIX) the prefix; the windows preset's ctest sets them.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calendar/date.hpp"
+#include "portal/sample_model.hpp"
+#include "portal/test_portal.hpp"
+#include "support/file_text.hpp"
+#include "support/program_sandbox.hpp"
+#include "support/pty_driver.hpp"
+#include "support/spawned_process.hpp"
+
+namespace tavrell_downloader {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::NamedKey;
+using test_support::ProgramRun;
+
+constexpr std::string_view customer_number = test_portal::sample_customer_number;
+const std::string wine_run = TAVRELL_SOURCE_DIR "/scripts/wine-run";
+
+std::optional<std::string> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// A Linux path as a Windows program under wine names it: wine maps the whole file system
+// to drive Z:.
+std::string windows_path(const fs::path& path) {
+  std::string text = "Z:" + path.string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+class WindowsProgramE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto program = environment_value("TVX_WINDOWS_PROGRAM");
+    // scripts/test gives the run a fresh prefix; ctest alone uses the build tree's.
+    auto prefix = environment_value("WINEPREFIX");
+    if (!prefix) prefix = environment_value("TVX_DEFAULT_WINEPREFIX");
+    if (!program || !prefix) {
+      GTEST_SKIP() << "TVX_WINDOWS_PROGRAM and WINEPREFIX are not set; these tests run in the windows preset's ctest";
+    }
+    program_ = *program;
+    prefix_ = *prefix;
+    forget_everything();
+    portal_ = std::make_unique<test_portal::TestPortal>(
+        test_portal::three_order_model(calendar::today_local(), password_), test_portal::PortalOptions{.https = true});
+  }
+
+  void TearDown() override {
+    if (!prefix_.empty()) {
+      EXPECT_FALSE(log_text().contains(password_)) << "the password reached the log";
+    }
+  }
+
+  // The user's profile folder inside the prefix (C:\users\<name>).
+  fs::path profile() const {
+    const passwd* entry = ::getpwuid(::getuid());
+    return prefix_ / "drive_c" / "users" / (entry != nullptr ? entry->pw_name : "root");
+  }
+  fs::path invoice_dir() const { return profile() / "Downloads" / "Tavrell"; }
+  fs::path data_dir() const { return profile() / "AppData" / "Local" / "tvx-invoice-downloader" / "data"; }
+  std::string log_text() const { return testing::read_all_files_below(data_dir() / "logs"); }
+
+  // No invoices, history, log or saved login of an earlier test: the prefix is shared by
+  // the whole run, since preparing one takes many seconds.
+  void forget_everything() {
+    fs::remove_all(invoice_dir());
+    fs::remove_all(profile() / "AppData" / "Local" / "tvx-invoice-downloader");
+    // wine keeps the Credential Manager's entries below this key.
+    (void)tavrell_test::run_process({wine_run, prefix_.string(), "reg", "delete",
+                                     "HKCU\\Software\\Wine\\Credential Manager", "/f"},
+                                    tavrell_test::current_environment(), "", 60s);
+  }
+
+  ProgramRun start() {
+    test_support::PtyOptions options;
+    options.columns = 120;
+    options.environment = {
+        {"TVX_TEST_PORTAL_URL", portal_->base_url()},
+        {"TVX_TEST_PORTAL_CA", windows_path(test_portal::TestPortal::ca_file())},
+        {"TVX_TEST_REQUEST_INTERVAL_MS", "0"},
+    };
+    return ProgramRun(wine_run, {prefix_.string(), program_}, std::move(options));
+  }
+
+  static void expect_exit(ProgramRun& run, int code) {
+    const test_support::ExitStatus status = run.process().wait_for_exit(60s);
+    EXPECT_EQ(status.code, code) << run.text();
+  }
+
+  std::vector<std::string> files_in(const fs::path& folder) const {
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  const std::string password_ = test_support::canary_password();
+  std::string program_;
+  fs::path prefix_;
+  std::unique_ptr<test_portal::TestPortal> portal_;
+};
+
+// The main path of a user's first days: the first start asks and saves the login, downloads
+// what is new into Downloads\Tavrell\<year>, the next start signs in by itself and finds
+// nothing new, a past year is fetched on request, and logging out forgets the login.
+TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
+  const calendar::Date today = calendar::today_local();
+  const std::string year = std::to_string(static_cast<int>(today.year()));
+  {
+    ProgramRun first = start();
+    ASSERT_TRUE(first.sign_in(customer_number, password_));
+    ASSERT_TRUE(first.expect_next("Login successful. Login details saved securely."));
+    ASSERT_TRUE(first.choose("Download new invoices"));
+    ASSERT_TRUE(first.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
+    ASSERT_TRUE(first.choose("Exit"));
+    expect_exit(first, 0);
+  }
+  EXPECT_EQ(files_in(invoice_dir() / year),
+            (std::vector<std::string>{fmt::format("{}-01-02_26001-1.pdf", year),
+                                      fmt::format("{}_26002-2.pdf", calendar::format_iso_date(today))}));
+  const std::string history = testing::read_file_text(data_dir() / "state.json");
+  // Paths in the history use the platform's separator (a JSON string escapes it).
+  EXPECT_TRUE(history.contains(fmt::format("\"{}\\\\{}-01-02_26001-1.pdf\"", year, year))) << history;
+  EXPECT_TRUE(log_text().contains("login completed save_status=Saved\n")) << log_text();
+
+  {
+    ProgramRun second = start();
+    ASSERT_TRUE(second.expect_next("Login successful."));
+    ASSERT_TRUE(second.choose("Download new invoices"));
+    ASSERT_TRUE(second.expect_next("Downloaded: 0  Skipped: 2  Failed: 0"));
+    ASSERT_TRUE(second.choose("Download invoices for a year"));
+    ASSERT_TRUE(second.answer("Calendar year:", "2024"));
+    ASSERT_TRUE(second.expect_next("Downloaded: 1  Skipped: 0  Failed: 0"));
+    ASSERT_TRUE(second.choose("Log out"));
+    ASSERT_TRUE(second.expect_next("Logged out. Saved login details were removed."));
+    expect_exit(second, 0);
+    EXPECT_FALSE(second.text().contains("Customer number or email:"));
+  }
+  EXPECT_EQ(files_in(invoice_dir() / "2024"), std::vector<std::string>{"2024-06-03_24003-3.pdf"});
+
+  ProgramRun third = start();
+  ASSERT_TRUE(third.expect_next("Customer number or email:"));
+  third.process().send(NamedKey::Escape);
+  expect_exit(third, 0);
+}
+
+// Ctrl+C while an invoice arrives: the program ends at once, the half-arrived invoice is
+// deleted, and the next run fetches exactly what is missing.
+TEST_F(WindowsProgramE2e, CtrlCDuringADownloadLeavesNoTemporaryFile) {
+  portal_->faults().add("/auftrag_rechnung.htm", test_portal::Fault{.chunk_delay = 300ms, .chunk_size = 256});
+  const std::string year = std::to_string(static_cast<int>(calendar::today_local().year()));
+  {
+    ProgramRun run = start();
+    ASSERT_TRUE(run.sign_in(customer_number, password_));
+    ASSERT_TRUE(run.choose("Download new invoices"));
+    ASSERT_TRUE(run.process().wait_until([&] { return !files_in(invoice_dir() / year).empty(); }, 60s))
+        << "no invoice began to arrive";
+    run.process().send(NamedKey::CtrlC);
+    const test_support::ExitStatus status = run.process().wait_for_exit(60s);
+    EXPECT_TRUE(status.code.has_value()) << run.text();
+  }
+  for (const std::string& name : files_in(invoice_dir() / year)) {
+    EXPECT_FALSE(name.starts_with(".tmp")) << "left behind: " << name;
+  }
+  EXPECT_TRUE(log_text().contains("interrupted")) << log_text();
+
+  portal_->faults().clear();
+  ProgramRun rerun = start();
+  ASSERT_TRUE(rerun.expect_next("Login successful."));
+  ASSERT_TRUE(rerun.choose("Download new invoices"));
+  ASSERT_TRUE(rerun.expect_next("Failed: 0"));
+  ASSERT_TRUE(rerun.choose("Exit"));
+  expect_exit(rerun, 0);
+  EXPECT_EQ(files_in(invoice_dir() / year).size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavrell_downloader
