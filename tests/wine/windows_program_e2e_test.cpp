@@ -46,14 +46,6 @@ std::optional<std::string> environment_value(const char* name) {
   return std::string(value);
 }
 
-// A Linux path as a Windows program under wine names it: wine maps the whole file system
-// to drive Z:.
-std::string windows_path(const fs::path& path) {
-  std::string text = "Z:" + path.string();
-  std::replace(text.begin(), text.end(), '/', '\\');
-  return text;
-}
-
 class WindowsProgramE2e : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,7 +94,10 @@ class WindowsProgramE2e : public ::testing::Test {
     options.columns = 120;
     options.environment = {
         {"TVX_TEST_PORTAL_URL", portal_->base_url()},
-        {"TVX_TEST_PORTAL_CA", windows_path(test_portal::TestPortal::ca_file())},
+        // No CA file: under wine 8 curl's Schannel fails every handshake that checks one,
+        // while wine's own chain check accepts the portal's certificate unasked. (So the
+        // refusal of an untrusted certificate cannot be shown here; Linux shows it.)
+        {"TVX_TEST_PORTAL_CA", std::nullopt},
         {"TVX_TEST_REQUEST_INTERVAL_MS", "0"},
     };
     return ProgramRun(wine_run, {prefix_.string(), program_}, std::move(options));
