@@ -250,7 +250,8 @@ void LoopbackProxy::serve(int client_fd) {
   }
   if (request_line.starts_with("CONNECT ")) {
     const auto authority = request_line.substr(8, request_line.rfind(' ') - 8);
-    const auto endpoint = split_authority(authority);
+    auto endpoint = split_authority(authority);
+    if (const int port = tunnel_port_; endpoint && port > 0) *endpoint = {"127.0.0.1", std::to_string(port)};
     const Socket upstream(endpoint ? connect_to(endpoint->first, endpoint->second) : -1);
     if (upstream.fd() < 0) {
       write_all(client.fd(), "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

@@ -39,6 +39,9 @@ class LoopbackProxy {
   std::string url() const;
 
   void set_answer(Answer answer) { answer_ = answer; }
+  // From now on every tunnel goes to 127.0.0.1:`port`, whatever host its CONNECT names: the
+  // product build, whose portal address is fixed, reaches the test portal this way.
+  void tunnel_everything_to(int port) { tunnel_port_ = port; }
   // Closes the listening socket: from now on every connection attempt is refused.
   void stop_listening();
 
@@ -52,6 +55,7 @@ class LoopbackProxy {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<Answer> answer_{Answer::Forward};
+  std::atomic<int> tunnel_port_{0};
   std::atomic<bool> accepting_{true};
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;

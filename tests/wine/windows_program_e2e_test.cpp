@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "calendar/date.hpp"
+#include "portal/loopback_proxy.hpp"
 #include "portal/sample_model.hpp"
 #include "portal/test_portal.hpp"
 #include "support/file_text.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
 #include "support/spawned_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tavrell_downloader {
 namespace {
@@ -89,7 +91,10 @@ class WindowsProgramE2e : public ::testing::Test {
                                     tavrell_test::current_environment(), "", 60s);
   }
 
-  ProgramRun start() {
+  ProgramRun start() { return start(program_, {}); }
+
+  ProgramRun start(const std::string& program,
+                   std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
     test_support::PtyOptions options;
     options.columns = 120;
     options.environment = {
@@ -100,7 +105,8 @@ class WindowsProgramE2e : public ::testing::Test {
         {"TVX_TEST_PORTAL_CA", std::nullopt},
         {"TVX_TEST_REQUEST_INTERVAL_MS", "0"},
     };
-    return ProgramRun(wine_run, {prefix_.string(), program_}, std::move(options));
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    return ProgramRun(wine_run, {prefix_.string(), program}, std::move(options));
   }
 
   static void expect_exit(ProgramRun& run, int code) {
@@ -194,6 +200,38 @@ TEST_F(WindowsProgramE2e, CtrlCDuringADownloadLeavesNoTemporaryFile) {
   ASSERT_TRUE(rerun.choose("Exit"));
   expect_exit(rerun, 0);
   EXPECT_EQ(files_in(invoice_dir() / year).size(), 2u);
+}
+
+// What a Windows user gets: the zip, unpacked, and its program started as it is. Its portal
+// address is fixed, so it reaches the test portal the way it would reach the real one from a
+// company network: through the proxy set for it, which tunnels every connection to the
+// portal here. (The portal's certificate names "localhost", which wine's TLS does not hold
+// against the product's portal address: a check real Windows makes and Linux shows.)
+TEST_F(WindowsProgramE2e, TheUnpackedZipSignsInAndDownloadsThroughAProxy) {
+  const auto zip = environment_value("TVX_WINDOWS_ZIP");
+  if (!zip) GTEST_SKIP() << "TVX_WINDOWS_ZIP is not set; the windows preset's ctest makes the zip first";
+  const testing::TempDir unpacked;
+  const auto unzipped = tavrell_test::run_process({"unzip", "-q", *zip, "-d", unpacked.path().string()},
+                                                  tavrell_test::current_environment(), "", 120s);
+  ASSERT_TRUE(unzipped.finished && unzipped.exit_status == 0) << unzipped.output;
+  const fs::path folder = fs::path(*zip).stem();
+  const fs::path program = unpacked.path() / folder / "tvx-invoice-downloader.exe";
+  ASSERT_TRUE(fs::is_regular_file(program)) << program;
+  EXPECT_TRUE(fs::is_regular_file(unpacked.path() / folder / "README.txt"));
+
+  test_portal::LoopbackProxy proxy;
+  proxy.tunnel_everything_to(portal_->port());
+  ProgramRun run = start(program.string(), {{"https_proxy", proxy.url()}});
+  ASSERT_TRUE(run.sign_in(customer_number, password_));
+  ASSERT_TRUE(run.expect_next("Login successful. Login details saved securely."));
+  ASSERT_TRUE(run.choose("Download new invoices"));
+  ASSERT_TRUE(run.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
+  ASSERT_TRUE(run.choose("Exit"));
+  expect_exit(run, 0);
+  const std::string year = std::to_string(static_cast<int>(calendar::today_local().year()));
+  EXPECT_EQ(files_in(invoice_dir() / year).size(), 2u);
+  ASSERT_FALSE(proxy.requests().empty());
+  EXPECT_EQ(proxy.requests().front().request_line, "CONNECT www.tavrell.de:443 HTTP/1.1");
 }
 
 }  // namespace
