@@ -50,7 +50,7 @@ std::optional<std::string_view> attribute_value(const Tree& tree, NodeIndex elem
 // Known tag names map one to one onto tags, so only unknown names need their spelling compared.
 bool has_type(const Node& node, const CompoundSelector& compound) {
   if (compound.tag != Tag::Other) return node.tag == compound.tag;
-  return node.tag == Tag::Other && node.tag_name == compound.type;
+  return node.tag == Tag::Other && node.tag_name() == compound.type;
 }
 
 }  // namespace
