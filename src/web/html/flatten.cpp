@@ -68,12 +68,21 @@ class Flattener {
     const DomNode& node = dom_[element];
     tree_.nodes.push_back({.is_element = true,
                            .tag = node.tag,
+                           .class_filter = class_filter_of(node),
                            .parent = parent,
                            .previous_element_sibling = previous,
                            .name_or_text = node.name(),
                            .first_attribute = node.first_attribute,
                            .attribute_count = node.attribute_count});
     return static_cast<NodeIndex>(tree_.nodes.size() - 1);
+  }
+
+  ClassFilter class_filter_of(const DomNode& element) const {
+    for (std::uint32_t i = 0; i < element.attribute_count; ++i) {
+      const Attribute& attribute = tree_.attributes[element.first_attribute + i];
+      if (attribute.name == "class") return class_filter(attribute.value);
+    }
+    return 0;
   }
 
   void add_text(DomIndex text, NodeIndex parent) {

@@ -8,6 +8,7 @@
 
 #include "web/html/arena.hpp"
 #include "web/html/chunked_vector.hpp"
+#include "web/html/class_filter.hpp"
 #include "web/html/tag.hpp"
 
 namespace tavrell_downloader::web::html {
@@ -26,7 +27,8 @@ inline constexpr NodeIndex no_node = std::numeric_limits<NodeIndex>::max();
 // text node's text share one field.
 struct Node {
   bool is_element = false;
-  Tag tag = Tag::Other;  // elements: the tag of `tag_name()`
+  Tag tag = Tag::Other;                // elements: the tag of `tag_name()`
+  ClassFilter class_filter = 0;        // elements: of the class attribute
   NodeIndex parent = no_node;
   NodeIndex previous_element_sibling = no_node;  // elements only
   NodeIndex end = 0;                             // one past the last node of the subtree
