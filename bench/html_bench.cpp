@@ -300,7 +300,7 @@ BENCHMARK(BM_PeakHeapOverview)->Iterations(1);
 // A realistic page of about 100 KB, and a scan of the same bytes for '<' as the floor no
 // parser gets below.
 const std::string& realistic_page() {
-  static const std::string html = overview_page(90);
+  static const std::string html = overview_page(59);
   return html;
 }
 
