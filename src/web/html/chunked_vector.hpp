@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace tavrell_downloader::web::html {
@@ -12,12 +13,16 @@ namespace tavrell_downloader::web::html {
 // they are copied into the finished page.
 template <typename T>
 class ChunkedVector {
+  // Chunks are left uninitialized until an item is stored, which trivial items allow.
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
  public:
   static constexpr std::size_t chunk_size = 512;
 
   void push_back(const T& item) {
-    if (size_ % chunk_size == 0) chunks_.push_back(std::make_unique<T[]>(chunk_size));
-    (*this)[size_++] = item;
+    if (size_ % chunk_size == 0) chunks_.emplace_back(std::allocator<T>().allocate(chunk_size));
+    std::construct_at(&(*this)[size_], item);
+    ++size_;
   }
 
   T& operator[](std::size_t index) { return chunks_[index / chunk_size][index % chunk_size]; }
@@ -30,7 +35,11 @@ class ChunkedVector {
   void release_chunk(std::size_t chunk) { chunks_[chunk].reset(); }
 
  private:
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  struct FreeChunk {
+    void operator()(T* chunk) const { std::allocator<T>().deallocate(chunk, chunk_size); }
+  };
+
+  std::vector<std::unique_ptr<T[], FreeChunk>> chunks_;
   std::size_t size_ = 0;
 };
 
