@@ -75,9 +75,9 @@ void Arena::add_block(std::size_t size) {
   owner.push_back(spare ? std::move(spare) : std::make_unique_for_overwrite<std::byte[]>(size));
   free_ = owner.back().get();
   free_size_ = size;
-  // Blocks grow from a reserved size to the standard one, so text beyond the estimate costs
-  // at most as much again.
-  next_block_size_ = std::min(2 * next_block_size_, block_size);
+  // Blocks double from a reserved size to the standard one, so text beyond the estimate
+  // costs at most as much again, and few blocks however small the estimate was.
+  next_block_size_ = std::min(2 * size, block_size);
 }
 
 std::span<char> Arena::allocate(std::size_t size) {
