@@ -174,13 +174,20 @@ bool signed_in(const Document& document) {
   return false;
 }
 
+// A label's text without its colon, as the portal code compares labels.
+std::string label_text(Element label) {
+  std::string text = spaced_text(label);
+  while (!text.empty() && text.back() == ':') text.pop_back();
+  return collapse_whitespace(text);
+}
+
 std::string field(Element row, std::string_view label) {
   static const Selector pairs = compiled(".order-label-value-container .clearfix");
   static const Selector label_selector = compiled(".order-label");
   static const Selector value_selector = compiled(".order-value");
   for (const Element& pair : select_all(row, pairs)) {
     const auto label_element = select_first(pair, label_selector);
-    if (!label_element || spaced_text(*label_element) != fmt::format("{}:", label)) continue;
+    if (!label_element || label_text(*label_element) != label) continue;
     const auto value = select_first(pair, value_selector);
     if (value) {
       std::string text = spaced_text(*value);
@@ -207,7 +214,7 @@ std::size_t read_overview(const Document& document) {
     for (const char* name : {"Bestell-Nr.", "Auftrags-Nr.", "Eingangsdatum", "Referenz"}) read += field(row, name).size();
     for (const Element& column : select_all(row, columns)) {
       const auto column_label = select_first(column, label);
-      if (column_label && spaced_text(*column_label) == "Auftragsstatus:") {
+      if (column_label && label_text(*column_label) == "Auftragsstatus") {
         read += spaced_text(*select_first(column, value)).size();
         break;
       }
@@ -293,7 +300,7 @@ BENCHMARK(BM_PeakHeapOverview)->Iterations(1);
 // A realistic page of about 100 KB, and a scan of the same bytes for '<' as the floor no
 // parser gets below.
 const std::string& realistic_page() {
-  static const std::string html = overview_page(90);
+  static const std::string html = overview_page(59);
   return html;
 }
 

@@ -113,6 +113,15 @@ TEST(HtmlDocument, DeepNestingIsAttachedAtTheDepthLimitAndWalkedWithoutRecursion
   EXPECT_EQ(chained.size(), many - 3);  // from the fourth div on
 }
 
+// Text foster-parented out of a table gathers into one text before the table, piece by
+// piece, while the table's own names and values are stored between the pieces.
+TEST(HtmlDocument, TextGatheredPieceByPieceStaysWhole) {
+  const std::size_t pieces = 5'000;
+  const Document document = Document::parse("<div id=d><table>" + repeat("ab<col title=c>", pieces) + "</table></div>");
+  EXPECT_EQ(concatenated_text(first(document, "#d")), repeat("ab", pieces));
+  EXPECT_EQ(select_all(document, *Selector::compile("col[title=c]")).size(), pieces);
+}
+
 // Leftovers a page template leaves after each row (misnested or never closed) are repaired
 // the way a browser repairs them: however many rows there are, none is lost. Where the
 // leftovers nest every following row deeper, rows past the depth limit lose their nesting

@@ -10,11 +10,8 @@ namespace tavrell_downloader::web::html {
 namespace {
 
 constexpr std::size_t block_size = 256 * 1024;
-constexpr std::size_t alignment = alignof(std::max_align_t);
 // Enough for the parse of a large portal page and the document built from it.
 constexpr std::size_t max_spare_blocks = 32;
-
-std::size_t aligned(std::size_t size) { return (size + alignment - 1) / alignment * alignment; }
 
 // Blocks of finished arenas, for the next one. One pool for the process rather than one per
 // thread: a thread's own pool would be gone before the destructors of static objects run,
@@ -22,17 +19,19 @@ std::size_t aligned(std::size_t size) { return (size + alignment - 1) / alignmen
 // arena's first block, so it outlives every arena that has blocks to give back.
 class SpareBlocks {
  public:
+  bool has_spare() {
+    const std::lock_guard lock(mutex_);
+    return !blocks_.empty();
+  }
+
+  // A spare block, or none when there is none to spare.
   std::unique_ptr<std::byte[]> take() {
-    {
-      const std::lock_guard lock(mutex_);
-      if (!blocks_.empty()) {
-        auto block = std::move(blocks_.back());
-        blocks_.pop_back();
-        ASAN_UNPOISON_MEMORY_REGION(block.get(), block_size);
-        return block;
-      }
-    }
-    return std::make_unique_for_overwrite<std::byte[]>(block_size);
+    const std::lock_guard lock(mutex_);
+    if (blocks_.empty()) return nullptr;
+    auto block = std::move(blocks_.back());
+    blocks_.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(block.get(), block_size);
+    return block;
   }
 
   void give_back(std::vector<std::unique_ptr<std::byte[]>>& blocks) {
@@ -57,34 +56,51 @@ SpareBlocks& spare_blocks() {
 
 }  // namespace
 
+Arena::Arena() : next_block_size_(block_size) {}
+
 Arena::~Arena() {
   if (!blocks_.empty()) spare_blocks().give_back(blocks_);
 }
 
-void* Arena::allocate(std::size_t size) {
-  const std::size_t needed = aligned(std::max<std::size_t>(size, 1));
-  if (needed > free_size_) {
+void Arena::reserve(std::size_t bytes) {
+  if (free_ != nullptr || bytes == 0) return;
+  // A spare block is memory the process holds already: using it costs nothing new.
+  if (spare_blocks().has_spare()) return add_block(block_size);
+  next_block_size_ = std::min(bytes, block_size);
+}
+
+void Arena::add_block(std::size_t size) {
+  std::vector<Block>& owner = size == block_size ? blocks_ : own_blocks_;
+  Block spare = size == block_size ? spare_blocks().take() : nullptr;
+  owner.push_back(spare ? std::move(spare) : std::make_unique_for_overwrite<std::byte[]>(size));
+  free_ = owner.back().get();
+  free_size_ = size;
+  // Blocks double from a reserved size to the standard one, so text beyond the estimate
+  // costs at most as much again, and few blocks however small the estimate was.
+  next_block_size_ = std::min(2 * size, block_size);
+}
+
+std::span<char> Arena::allocate(std::size_t size) {
+  if (size > free_size_) {
     // A large request gets a block of its own, so that the rest of the current block stays
     // usable for the many small ones.
-    if (needed > block_size / 4) {
-      large_blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(needed));
-      return large_blocks_.back().get();
+    if (size > block_size / 4) {
+      own_blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+      return {reinterpret_cast<char*>(own_blocks_.back().get()), size};
     }
-    blocks_.push_back(spare_blocks().take());
-    free_ = blocks_.back().get();
-    free_size_ = block_size;
+    add_block(std::max(size, next_block_size_));
   }
-  void* result = free_;
-  free_ += needed;
-  free_size_ -= needed;
-  return result;
+  auto* result = reinterpret_cast<char*>(free_);
+  free_ += size;
+  free_size_ -= size;
+  return {result, size};
 }
 
 std::string_view Arena::copy(std::string_view text) {
   if (text.empty()) return {};
-  auto* destination = static_cast<char*>(allocate(text.size()));
-  std::memcpy(destination, text.data(), text.size());
-  return {destination, text.size()};
+  const std::span<char> destination = allocate(text.size());
+  std::memcpy(destination.data(), text.data(), text.size());
+  return {destination.data(), text.size()};
 }
 
 }  // namespace tavrell_downloader::web::html

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "web/html/class_filter.hpp"
 #include "web/html/tag.hpp"
 
 namespace tavrell_downloader::web::html {
@@ -23,6 +24,7 @@ struct CompoundSelector {
   std::string type;  // lower case; empty for any element
   Tag tag = Tag::Other;  // of `type`, so that known names compare as one byte
   std::vector<SimpleSelector> conditions;
+  ClassFilter class_bits = 0;  // the class filter bits of every class among the conditions
 };
 
 enum class Combinator { Descendant, Child, NextSibling, SubsequentSibling };

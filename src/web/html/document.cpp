@@ -17,7 +17,7 @@ DomIndex root_element(const Dom& dom, DomIndex document) {
 
 }  // namespace
 
-std::string_view Element::tag_name() const { return tree_->nodes[index_].tag_name; }
+std::string_view Element::tag_name() const { return tree_->nodes[index_].tag_name(); }
 
 std::optional<std::string_view> Element::attribute(std::string_view name) const {
   return find_attribute(*tree_, index_, name);
@@ -42,7 +42,7 @@ std::vector<std::string_view> Element::text_nodes() const {
   std::vector<std::string_view> result;
   const NodeIndex end = tree_->nodes[index_].end;
   for (NodeIndex i = index_ + 1; i < end; ++i) {
-    if (!tree_->nodes[i].is_element) result.push_back(tree_->nodes[i].text);
+    if (!tree_->nodes[i].is_element) result.push_back(tree_->nodes[i].text());
   }
   return result;
 }
@@ -52,11 +52,12 @@ Document Document::parse(std::string_view html) {
   // U+FFFD, as a browser's decoder would have left them.
   if (!text::is_valid_utf8(html)) return parse(text::to_valid_utf8(html));
   auto tree = std::make_unique<Tree>();
-  // Pages have about one node per 20 to 40 bytes of markup; this saves most regrowth.
-  tree->nodes.reserve(html.size() / 24);
-  // Names and attribute values go straight into the page's own arena, so the finished
-  // tree points at them instead of copying them a second time.
-  Dom dom(tree->texts, html.size());
+  // The names, attribute values and texts a page keeps are some share of its markup, so a
+  // small page's strings fit a block of its own size.
+  tree->texts.reserve(html.size());
+  // Names, attribute values and texts go straight into the page's own arena, so the
+  // finished tree points at them instead of copying them a second time.
+  Dom dom(tree->texts);
   const ParsedHtml parsed = parse_html(html, dom);
   tree->quirks_mode = parsed.quirks_mode;
   flatten(dom, root_element(dom, parsed.root), *tree);

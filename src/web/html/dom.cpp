@@ -1,28 +1,28 @@
 #include "web/html/dom.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tavrell_downloader::web::html {
 
-Dom::Dom(Arena& strings, std::size_t expected_bytes) : strings_(strings) {
-  // Pages have about one node per 20 to 40 bytes of markup; this saves most regrowth.
-  nodes_.reserve(expected_bytes / 24);
+Dom::Dom(Arena& strings) : strings_(strings) {
+  // Most pages hold a DOCTYPE and a few comments, if any.
+  own_strings_.reserve(1024);
 }
 
-DomIndex Dom::add(DomNode node) {
+DomIndex Dom::add(const DomNode& node) {
   nodes_.push_back(node);
   return static_cast<DomIndex>(nodes_.size() - 1);
 }
-
 
 DomIndex Dom::create_document() { return add({.kind = DomKind::Document}); }
 
 DomIndex Dom::create_fragment() { return add({.kind = DomKind::Fragment}); }
 
 DomIndex Dom::create_doctype(const DomDoctype& doctype) {
-  doctype_ = {strings_.copy(doctype.name), strings_.copy(doctype.public_identifier),
-              strings_.copy(doctype.system_identifier)};
+  doctype_ = {own_strings_.copy(doctype.name), own_strings_.copy(doctype.public_identifier),
+              own_strings_.copy(doctype.system_identifier)};
   return add({.kind = DomKind::Doctype});
 }
 
@@ -30,7 +30,9 @@ DomIndex Dom::create_element(Namespace name_space, std::string_view name,
                              std::span<const TokenAttribute> attributes) {
   const Tag tag = tag_from_name(name);
   // Known tag names are static strings already; only unknown ones need a copy.
-  DomNode node{.name_space = name_space, .tag = tag, .name = tag == Tag::Other ? strings_.copy(name) : tag_name(tag)};
+  DomNode node{.name_space = name_space,
+               .tag = tag,
+               .name_or_text = tag == Tag::Other ? strings_.copy(name) : tag_name(tag)};
   node.first_attribute = static_cast<std::uint32_t>(attributes_.size());
   node.attribute_count = static_cast<std::uint32_t>(attributes.size());
   for (const TokenAttribute& attribute : attributes) {
@@ -38,7 +40,7 @@ DomIndex Dom::create_element(Namespace name_space, std::string_view name,
   }
   const DomIndex element = add(node);
   // A template's children live apart from the page, in a fragment of their own.
-  if (name_space == Namespace::Html && node.tag == Tag::Template) nodes_[element].template_contents = create_fragment();
+  if (name_space == Namespace::Html && node.tag == Tag::Template) template_contents_[element] = create_fragment();
   return element;
 }
 
@@ -47,17 +49,24 @@ DomIndex Dom::clone_element(DomIndex original) {
   node.parent = node.first_child = node.last_child = no_dom_node;
   node.previous_sibling = node.next_sibling = no_dom_node;
   // The clone shares the attribute range: attributes are never changed in place.
-  return add(node);
+  const DomIndex clone = add(node);
+  if (const auto contents = template_contents_.find(original); contents != template_contents_.end()) {
+    template_contents_[clone] = contents->second;
+  }
+  return clone;
+}
+
+DomIndex Dom::template_contents(DomIndex element) const {
+  const auto contents = template_contents_.find(element);
+  return contents == template_contents_.end() ? no_dom_node : contents->second;
 }
 
 DomIndex Dom::create_text(std::string_view text) {
-  texts_.emplace_back(text);
-  return add({.kind = DomKind::Text, .text = static_cast<std::uint32_t>(texts_.size() - 1)});
+  return add({.kind = DomKind::Text, .name_or_text = strings_.copy(text)});
 }
 
 DomIndex Dom::create_comment(std::string_view text) {
-  texts_.emplace_back(text);
-  return add({.kind = DomKind::Comment, .text = static_cast<std::uint32_t>(texts_.size() - 1)});
+  return add({.kind = DomKind::Comment, .name_or_text = own_strings_.copy(text)});
 }
 
 void Dom::insert(DomIndex parent, DomIndex child, DomIndex before) {
@@ -110,9 +119,8 @@ void Dom::copy_children(DomIndex from, DomIndex to) {
           child_copy = clone_element(child);
           pending.emplace_back(child, child_copy);
           break;
-        // Copies first: creating a node may move the texts.
-        case DomKind::Text: child_copy = create_text(std::string(texts_[nodes_[child].text])); break;
-        case DomKind::Comment: child_copy = create_comment(std::string(texts_[nodes_[child].text])); break;
+        case DomKind::Text: child_copy = create_text(text(child)); break;
+        case DomKind::Comment: child_copy = create_comment(text(child)); break;
         default: continue;
       }
       insert(copy, child_copy, no_dom_node);
@@ -120,16 +128,32 @@ void Dom::copy_children(DomIndex from, DomIndex to) {
   }
 }
 
-void Dom::append_text(DomIndex text_node, std::string_view text) { texts_[nodes_[text_node].text] += text; }
+void Dom::append_text(DomIndex text_node, std::string_view more) {
+  DomNode& node = nodes_[text_node];
+  const std::string_view text = node.name_or_text;
+  const std::size_t size = text.size() + more.size();
+  std::size_t& room_held = text_room_.try_emplace(text_node, text.size()).first->second;
+  if (size > room_held) {
+    // Room for twice the text keeps many appends to one text linear: text foster-parented
+    // out of a table gathers before it piece by piece, between other nodes' strings.
+    const std::span<char> room = strings_.allocate(std::max(size, 2 * text.size()));
+    if (!text.empty()) std::memcpy(room.data(), text.data(), text.size());
+    node.name_or_text = {room.data(), text.size()};
+    room_held = room.size();
+  }
+  // The text lives in the arena, which is writable memory of ours; only the view is const.
+  std::memcpy(const_cast<char*>(node.name_or_text.data()) + text.size(), more.data(), more.size());
+  node.name_or_text = {node.name_or_text.data(), size};
+}
 
 void Dom::add_missing_attributes(DomIndex element, std::span<const TokenAttribute> attributes) {
-  std::vector<DomAttribute> merged(attributes_.begin() + nodes_[element].first_attribute,
+  std::vector<Attribute> merged(attributes_.begin() + nodes_[element].first_attribute,
                                    attributes_.begin() + nodes_[element].first_attribute +
                                        nodes_[element].attribute_count);
   const std::size_t had = merged.size();
   for (const TokenAttribute& attribute : attributes) {
     const bool present = std::any_of(merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(had),
-                                     [&](const DomAttribute& old) { return old.name == attribute.name; });
+                                     [&](const Attribute& old) { return old.name == attribute.name; });
     if (!present) merged.push_back({strings_.copy(attribute.name), strings_.copy(attribute.value)});
   }
   if (merged.size() == had) return;
@@ -138,7 +162,7 @@ void Dom::add_missing_attributes(DomIndex element, std::span<const TokenAttribut
   attributes_.insert(attributes_.end(), merged.begin(), merged.end());
 }
 
-std::span<const DomAttribute> Dom::attributes(DomIndex element) const {
+std::span<const Attribute> Dom::attributes(DomIndex element) const {
   const DomNode& node = nodes_[element];
   return {attributes_.data() + node.first_attribute, node.attribute_count};
 }

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <limits>
 #include <span>
-#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "web/html/arena.hpp"
+#include "web/html/chunked_vector.hpp"
 #include "web/html/tag.hpp"
 #include "web/html/token.hpp"
+#include "web/html/tree.hpp"
 
 namespace tavrell_downloader::web::html {
 
@@ -19,11 +21,6 @@ enum class DomKind : std::uint8_t { Document, Fragment, Doctype, Element, Text, 
 
 using DomIndex = std::uint32_t;
 inline constexpr DomIndex no_dom_node = std::numeric_limits<DomIndex>::max();
-
-struct DomAttribute {
-  std::string_view name;  // lower case, as written: "xlink:href", not adjusted for SVG
-  std::string_view value;
-};
 
 // One node of the tree the parser builds and rearranges while it reads a page.
 struct DomNode {
@@ -36,11 +33,11 @@ struct DomNode {
   DomIndex last_child = no_dom_node;
   DomIndex previous_sibling = no_dom_node;
   DomIndex next_sibling = no_dom_node;
-  DomIndex template_contents = no_dom_node;  // HTML template elements only
-  std::string_view name{};                   // elements: lower-case local name
-  std::uint32_t first_attribute = 0;
+  std::string_view name_or_text{};   // elements: lower-case local name; texts and comments: text
+  std::uint32_t first_attribute = 0;  // attribute names are lower case, as written: "xlink:href"
   std::uint32_t attribute_count = 0;
-  std::uint32_t text = 0;  // texts and comments: their index in the texts
+
+  std::string_view name() const { return name_or_text; }
 };
 
 struct DomDoctype {
@@ -49,13 +46,13 @@ struct DomDoctype {
   std::string_view system_identifier;
 };
 
-// The parser's mutable tree: nodes in one vector, linked to parent and siblings by index,
-// so that moving a subtree (as misnested markup asks) costs a few index updates. Names and
-// attribute values go into the arena given, which may be the finished page's own.
+// The parser's mutable tree: nodes linked to parent and siblings by index, so that moving a
+// subtree (as misnested markup asks) costs a few index updates. Names, attribute values and
+// texts go into the arena given, which may be the finished page's own; comments and the
+// DOCTYPE, which a finished page leaves out, into the tree's own.
 class Dom {
  public:
-  // `expected_bytes`: the length of the page, to size the node storage for it.
-  Dom(Arena& strings, std::size_t expected_bytes = 0);
+  explicit Dom(Arena& strings);
 
   DomIndex create_document();
   DomIndex create_fragment();
@@ -78,20 +75,30 @@ class Dom {
   void add_missing_attributes(DomIndex element, std::span<const TokenAttribute> attributes);
 
   const DomNode& operator[](DomIndex index) const { return nodes_[index]; }
-  std::span<const DomAttribute> attributes(DomIndex element) const;
-  std::string_view text(DomIndex node) const { return texts_[nodes_[node].text]; }
+  std::span<const Attribute> attributes(DomIndex element) const;
+  std::string_view text(DomIndex node) const { return nodes_[node].name_or_text; }
+  // The fragment that holds an HTML template element's children.
+  DomIndex template_contents(DomIndex element) const;
   const DomDoctype& doctype() const { return doctype_; }
   std::size_t size() const { return nodes_.size(); }
-  Arena& strings() { return strings_; }
+
+  // For the copy into a finished page: every element's attributes, by the element's
+  // `first_attribute` and `attribute_count`, and the node storage to give back as it is read.
+  std::vector<Attribute> take_attributes() { return std::move(attributes_); }
+  ChunkedVector<DomNode>& nodes() { return nodes_; }
 
  private:
-  DomIndex add(DomNode node);
+  DomIndex add(const DomNode& node);
 
   Arena& strings_;
-  std::vector<DomNode> nodes_;
-  std::vector<DomAttribute> attributes_;
-  std::vector<std::string> texts_;  // texts grow while adjacent character data is merged
+  Arena own_strings_;
+  ChunkedVector<DomNode> nodes_;
+  std::vector<Attribute> attributes_;
   DomDoctype doctype_;
+  // Rare enough to keep beside the nodes rather than in each: templates, and texts that
+  // have grown, with the room the arena holds for them.
+  std::unordered_map<DomIndex, DomIndex> template_contents_;
+  std::unordered_map<DomIndex, std::size_t> text_room_;
 };
 
 }  // namespace tavrell_downloader::web::html

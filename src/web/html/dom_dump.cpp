@@ -59,11 +59,11 @@ std::string_view case_adjusted(std::string_view name, const std::array<std::stri
 
 std::string element_name(const DomNode& node) {
   switch (node.name_space) {
-    case Namespace::Html: return std::string(node.name);
-    case Namespace::MathMl: return "math " + std::string(node.name);
-    case Namespace::Svg: return "svg " + std::string(case_adjusted(node.name, svg_tag_names));
+    case Namespace::Html: return std::string(node.name());
+    case Namespace::MathMl: return "math " + std::string(node.name());
+    case Namespace::Svg: return "svg " + std::string(case_adjusted(node.name(), svg_tag_names));
   }
-  return std::string(node.name);
+  return std::string(node.name());
 }
 
 std::string attribute_name(const DomNode& element, std::string_view name) {
@@ -86,9 +86,8 @@ class Dumper {
       const auto [node, depth] = pending_.back();
       pending_.pop_back();
       line(node, depth);
-      const DomNode& n = dom_[node];
-      if (n.kind == DomKind::Element && n.template_contents != no_dom_node) {
-        pending_.emplace_back(n.template_contents, depth + 1);
+      if (const DomIndex contents = dom_.template_contents(node); contents != no_dom_node) {
+        pending_.emplace_back(contents, depth + 1);
       } else {
         push_children(node, depth + 1);
       }
@@ -124,7 +123,7 @@ class Dumper {
     const DomNode& n = dom_[node];
     out_ += "<" + element_name(n) + ">\n";
     std::vector<std::pair<std::string, std::string_view>> attributes;
-    for (const DomAttribute& attribute : dom_.attributes(node)) {
+    for (const Attribute& attribute : dom_.attributes(node)) {
       attributes.emplace_back(attribute_name(n, attribute.name), attribute.value);
     }
     std::sort(attributes.begin(), attributes.end());

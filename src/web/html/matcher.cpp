@@ -36,13 +36,18 @@ bool has_class(std::string_view classes, std::string_view name, bool ignore_case
   return false;
 }
 
+// Most names differ in length or first letter: no call to compare the rest.
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
+}
+
 // Selector names and the tree's attribute names are both lower case, so bytes compare
 // without folding case letter by letter.
 std::optional<std::string_view> attribute_value(const Tree& tree, NodeIndex element,
                                                 std::string_view lower_case_name) {
   const Node& node = tree.nodes[element];
   for (const Attribute& attribute : std::span(tree.attributes).subspan(node.first_attribute, node.attribute_count)) {
-    if (attribute.name == lower_case_name) return attribute.value;
+    if (same_name(attribute.name, lower_case_name)) return attribute.value;
   }
   return std::nullopt;
 }
@@ -50,14 +55,23 @@ std::optional<std::string_view> attribute_value(const Tree& tree, NodeIndex elem
 // Known tag names map one to one onto tags, so only unknown names need their spelling compared.
 bool has_type(const Node& node, const CompoundSelector& compound) {
   if (compound.tag != Tag::Other) return node.tag == compound.tag;
-  return node.tag == Tag::Other && node.tag_name == compound.type;
+  return node.tag == Tag::Other && node.tag_name() == compound.type;
+}
+
+// A check that rejects most elements from the node alone: a known tag that differs, or a
+// class the element surely lacks.
+bool may_match(const CompoundSelector& compound, const Node& node) {
+  if (compound.tag != Tag::Other && node.tag != compound.tag) return false;
+  return (compound.class_bits & ~node.class_filter) == 0;
 }
 
 }  // namespace
 
 bool Matcher::matches(const SelectorList& list, NodeIndex element) {
+  const Node& node = tree_.nodes[element];
   for (const ComplexSelector& complex : list) {
-    if (matches_up_to(complex, complex.compounds.size() - 1, element)) return true;
+    const std::size_t last = complex.compounds.size() - 1;
+    if (may_match(complex.compounds[last], node) && matches_up_to(complex, last, element)) return true;
   }
   return false;
 }
@@ -82,45 +96,44 @@ bool Matcher::matches_up_to(const ComplexSelector& complex, std::size_t last, No
   return false;
 }
 
-std::size_t Matcher::MemoKeyHash::operator()(const MemoKey& key) const {
-  const std::size_t compound = std::hash<const void*>()(key.compound);
-  return compound ^ (std::size_t{key.element} * 0x9E3779B97F4A7C15ull) ^ static_cast<std::size_t>(key.relation);
-}
-
 bool Matcher::matches_remembered(const ComplexSelector& complex, std::size_t index, NodeIndex element) {
-  const MemoKey key{&complex.compounds[index], element, Relation::Self};
-  if (const auto known = memo_.find(key); known != memo_.end()) return known->second;
+  const CompoundSelector* compound = &complex.compounds[index];
+  if (const auto known = memo_.find(compound, element, Relation::Self)) return *known;
   const bool matched = matches_up_to(complex, index, element);
-  memo_.emplace(key, matched);
+  memo_.remember(compound, element, Relation::Self, matched);
   return matched;
 }
 
 bool Matcher::matches_along(const ComplexSelector& complex, std::size_t index, NodeIndex start,
                             Relation relation) {
   // The answer for a node holds for the node itself and everything further along its chain,
-  // so one walk fills in every node it passes.
+  // so one walk fills in every node it passes. Walks nest (a compound further left may walk
+  // again), so each keeps its part of `passed_` above the part of the walk that started it.
   const CompoundSelector* compound = &complex.compounds[index];
-  std::vector<NodeIndex> passed;
+  const std::size_t first_passed = passed_.size();
   bool found = false;
   for (NodeIndex node = start; node != no_node;
        node = relation == Relation::Ancestor ? tree_.nodes[node].parent
                                              : tree_.nodes[node].previous_element_sibling) {
-    if (const auto known = memo_.find({compound, node, relation}); known != memo_.end()) {
-      found = known->second;
+    if (const auto known = memo_.find(compound, node, relation)) {
+      found = *known;
       break;
     }
-    passed.push_back(node);
+    passed_.push_back(node);
     if (matches_remembered(complex, index, node)) {
       found = true;
       break;
     }
   }
-  for (const NodeIndex node : passed) memo_.emplace(MemoKey{compound, node, relation}, found);
+  for (std::size_t i = first_passed; i < passed_.size(); ++i) memo_.remember(compound, passed_[i], relation, found);
+  passed_.resize(first_passed);
   return found;
 }
 
 bool Matcher::matches_compound(const CompoundSelector& compound, NodeIndex element) {
-  if (!compound.type.empty() && !has_type(tree_.nodes[element], compound)) return false;
+  const Node& node = tree_.nodes[element];
+  if (!may_match(compound, node)) return false;
+  if (!compound.type.empty() && !has_type(node, compound)) return false;
   for (const SimpleSelector& condition : compound.conditions) {
     if (!matches_condition(condition, element)) return false;
   }

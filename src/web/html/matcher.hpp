@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "web/html/compiled_selector.hpp"
+#include "web/html/match_memo.hpp"
 #include "web/html/tree.hpp"
 
 namespace tavrell_downloader::web::html {
@@ -20,20 +20,6 @@ class Matcher {
   bool matches(const SelectorList& list, NodeIndex element);
 
  private:
-  enum class Relation : std::uint8_t { Self, Ancestor, PreviousSibling };
-
-  // A query within one row of a large page touches few elements, so the answers are kept
-  // in a map rather than in arrays as long as the page.
-  struct MemoKey {
-    const CompoundSelector* compound;
-    NodeIndex element;
-    Relation relation;
-    friend bool operator==(const MemoKey&, const MemoKey&) = default;
-  };
-  struct MemoKeyHash {
-    std::size_t operator()(const MemoKey& key) const;
-  };
-
   // Whether compounds[0..last] match with compounds[last] at `element`.
   bool matches_up_to(const ComplexSelector& complex, std::size_t last, NodeIndex element);
   bool matches_remembered(const ComplexSelector& complex, std::size_t index, NodeIndex element);
@@ -46,7 +32,8 @@ class Matcher {
 
   const Tree& tree_;
   NodeIndex scope_;
-  std::unordered_map<MemoKey, bool, MemoKeyHash> memo_;
+  MatchMemo memo_;
+  std::vector<NodeIndex> passed_;  // nodes a walk along a relation has passed, for every walk under way
 };
 
 }  // namespace tavrell_downloader::web::html

@@ -5,51 +5,63 @@
 namespace tavrell_downloader::web::html {
 namespace {
 
-// The elements in [begin, end) that match, in document order, at most `limit` of them.
-std::vector<Element> collect(const Tree& tree, NodeIndex scope, NodeIndex begin, NodeIndex end,
-                             const Selector& selector, std::size_t limit) {
-  std::vector<Element> found;
-  Matcher matcher(tree, scope);
-  for (NodeIndex i = begin; i < end && found.size() < limit; ++i) {
-    if (tree.nodes[i].is_element && matcher.matches(selector.list(), i)) found.emplace_back(tree, i);
+// The elements below `scope` (or in the whole document, when `scope` is the document's
+// root and `whole_document` is set) in document order, with the matcher for their query.
+class Candidates {
+ public:
+  Candidates(const Tree& tree, NodeIndex scope, bool whole_document, const Selector& selector)
+      : tree_(tree),
+        selector_(selector),
+        matcher_(tree, scope),
+        next_(whole_document ? scope : scope + 1),
+        end_(whole_document ? static_cast<NodeIndex>(tree.nodes.size()) : tree.nodes[scope].end) {}
+
+  // The next element that matches, if any is left.
+  std::optional<Element> next_match() {
+    for (; next_ < end_; ++next_) {
+      if (tree_.nodes[next_].is_element && matcher_.matches(selector_.list(), next_)) return Element(tree_, next_++);
+    }
+    return std::nullopt;
   }
+
+ private:
+  const Tree& tree_;
+  const Selector& selector_;
+  Matcher matcher_;
+  NodeIndex next_;
+  NodeIndex end_;
+};
+
+Candidates in_document(const Document& document, const Selector& selector) {
+  return Candidates(document.tree(), 0, true, selector);
+}
+
+Candidates below(Element scope, const Selector& selector) {
+  return Candidates(scope.tree(), scope.index(), false, selector);
+}
+
+std::vector<Element> every_match(Candidates candidates) {
+  std::vector<Element> found;
+  while (const auto element = candidates.next_match()) found.push_back(*element);
   return found;
 }
-
-std::vector<Element> collect_in_document(const Document& document, const Selector& selector,
-                                         std::size_t limit) {
-  const Tree& tree = document.tree();
-  return collect(tree, 0, 0, static_cast<NodeIndex>(tree.nodes.size()), selector, limit);
-}
-
-std::vector<Element> collect_below(Element scope, const Selector& selector, std::size_t limit) {
-  const Tree& tree = scope.tree();
-  return collect(tree, scope.index(), scope.index() + 1, tree.nodes[scope.index()].end, selector, limit);
-}
-
-std::optional<Element> first_of(const std::vector<Element>& elements) {
-  if (elements.empty()) return std::nullopt;
-  return elements.front();
-}
-
-constexpr std::size_t unlimited = static_cast<std::size_t>(-1);
 
 }  // namespace
 
 std::vector<Element> select_all(const Document& document, const Selector& selector) {
-  return collect_in_document(document, selector, unlimited);
+  return every_match(in_document(document, selector));
 }
 
 std::vector<Element> select_all(Element scope, const Selector& selector) {
-  return collect_below(scope, selector, unlimited);
+  return every_match(below(scope, selector));
 }
 
 std::optional<Element> select_first(const Document& document, const Selector& selector) {
-  return first_of(collect_in_document(document, selector, 1));
+  return in_document(document, selector).next_match();
 }
 
 std::optional<Element> select_first(Element scope, const Selector& selector) {
-  return first_of(collect_below(scope, selector, 1));
+  return below(scope, selector).next_match();
 }
 
 bool matches(Element element, const Selector& selector) {

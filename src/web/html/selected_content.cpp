@@ -24,7 +24,7 @@ void SelectedContent::element_inserted(DomIndex element) {
   const DomNode& node = dom_[element];
   if (node.name_space != Namespace::Html) return;
   const bool option = node.tag == Tag::Option;
-  if (!option && node.name != "selectedcontent") return;
+  if (!option && node.name() != "selectedcontent") return;
   const DomIndex select = enclosing_select(element);
   if (select == no_dom_node) return;
   Select& known = selects_[select];
@@ -35,7 +35,7 @@ void SelectedContent::element_inserted(DomIndex element) {
   if (known.first_option == no_dom_node) known.first_option = element;
   const auto attributes = dom_.attributes(element);
   if (std::any_of(attributes.begin(), attributes.end(),
-                  [](const DomAttribute& attribute) { return attribute.name == "selected"; })) {
+                  [](const Attribute& attribute) { return attribute.name == "selected"; })) {
     known.last_selected_option = element;
   }
 }
@@ -49,7 +49,7 @@ void SelectedContent::option_closed(DomIndex option) {
   const DomIndex chosen = known.last_selected_option != no_dom_node ? known.last_selected_option : known.first_option;
   const auto attributes = dom_.attributes(select);
   const bool multiple = std::any_of(attributes.begin(), attributes.end(),
-                                    [](const DomAttribute& attribute) { return attribute.name == "multiple"; });
+                                    [](const Attribute& attribute) { return attribute.name == "multiple"; });
   if (chosen != option || multiple) return;
   // Markup can put one inside the other; copying then would feed on its own output.
   if (is_inclusive_ancestor(option, known.selected_content) || is_inclusive_ancestor(known.selected_content, option)) {

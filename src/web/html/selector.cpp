@@ -126,6 +126,7 @@ class SelectorParser {
     if (peek() == '|') return fail(Kind::Unsupported);  // namespaces
     while (!at_end() && std::string_view("#.[:").find(peek()) != std::string_view::npos) {
       TRY_ASSIGN(auto condition, parse_condition(depth));
+      if (condition.kind == SimpleSelector::Kind::Class) compound.class_bits |= class_filter_bit(condition.name);
       compound.conditions.push_back(std::move(condition));
       empty = false;
     }

@@ -237,7 +237,7 @@ class TreeBuilder {
     const DomNode& n = dom_[node];
     if (n.name_space == Namespace::Svg) return one_of(n.tag, {Tag::ForeignObject, Tag::Desc, Tag::Title});
     if (n.name_space != Namespace::MathMl || n.tag != Tag::AnnotationXml) return false;
-    for (const DomAttribute& attribute : dom_.attributes(node)) {
+    for (const Attribute& attribute : dom_.attributes(node)) {
       if (attribute.name == "encoding") {
         return ascii_equal_ignoring_case(attribute.value, "text/html") ||
                ascii_equal_ignoring_case(attribute.value, "application/xhtml+xml");
@@ -434,7 +434,7 @@ class TreeBuilder {
     if (foster_parenting_ && is_html_one_of(target, {Tag::Table, Tag::Tbody, Tag::Tfoot, Tag::Thead, Tag::Tr})) {
       place = foster_parent_place();
     }
-    if (is_html(place.parent, Tag::Template)) place = {dom_[place.parent].template_contents, no_dom_node};
+    if (is_html(place.parent, Tag::Template)) place = {dom_.template_contents(place.parent), no_dom_node};
     return place;
   }
 
@@ -447,7 +447,7 @@ class TreeBuilder {
       if (last_template && last_table) break;
     }
     if (last_template && (!last_table || *last_template > *last_table)) {
-      return {dom_[open_[*last_template]].template_contents, no_dom_node};
+      return {dom_.template_contents(open_[*last_template]), no_dom_node};
     }
     if (!last_table) return {open_.front(), no_dom_node};
     const DomIndex table = open_[*last_table];
@@ -576,12 +576,12 @@ class TreeBuilder {
   }
 
   bool same_name_and_attributes(DomIndex a, DomIndex b) const {
-    if (dom_[a].name != dom_[b].name || dom_[a].name_space != dom_[b].name_space) return false;
+    if (dom_[a].name() != dom_[b].name() || dom_[a].name_space != dom_[b].name_space) return false;
     const auto attributes_a = dom_.attributes(a);
     const auto attributes_b = dom_.attributes(b);
     if (attributes_a.size() != attributes_b.size()) return false;
-    return std::all_of(attributes_a.begin(), attributes_a.end(), [&](const DomAttribute& attribute) {
-      return std::any_of(attributes_b.begin(), attributes_b.end(), [&](const DomAttribute& other) {
+    return std::all_of(attributes_a.begin(), attributes_a.end(), [&](const Attribute& attribute) {
+      return std::any_of(attributes_b.begin(), attributes_b.end(), [&](const Attribute& other) {
         return other.name == attribute.name && other.value == attribute.value;
       });
     });
@@ -1390,7 +1390,7 @@ class TreeBuilder {
   void in_body_any_other_end_tag(Tag tag, std::string_view name) {
     for (std::size_t i = open_.size(); i-- > 0;) {
       const DomIndex node = open_[i];
-      if (dom_[node].name_space == Namespace::Html && dom_[node].tag == tag && dom_[node].name == name) {
+      if (dom_[node].name_space == Namespace::Html && dom_[node].tag == tag && dom_[node].name() == name) {
         generate_implied_end_tags(tag);
         pop_until_node(node);
         return;
@@ -1834,7 +1834,7 @@ class TreeBuilder {
     for (std::size_t i = open_.size(); i-- > 0;) {
       const DomIndex node = open_[i];
       if (i == 0) return;
-      if (dom_[node].name == token.name) {
+      if (dom_[node].name() == token.name) {
         pop_until_node(node);
         return;
       }
