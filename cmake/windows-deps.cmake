@@ -30,18 +30,13 @@ tavrell_windows_static_library(CURL::libcurl "${TAVRELL_WINDOWS_CURL_DIR}/lib/li
   "${TAVRELL_WINDOWS_CURL_DIR}/include"
   DEFINITIONS CURL_STATICLIB
   LINK ws2_32 crypt32 bcrypt advapi32 winmm)
-tavrell_windows_static_library(ICU::data "${TAVRELL_WINDOWS_ICU_DIR}/lib/sicudt.a"
+tavrell_windows_static_library(ICU::data "${TAVRELL_WINDOWS_ICU_DIR}/lib/libicudt.a"
   "${TAVRELL_WINDOWS_ICU_DIR}/include"
   DEFINITIONS U_STATIC_IMPLEMENTATION)
-tavrell_windows_static_library(ICU::uc "${TAVRELL_WINDOWS_ICU_DIR}/lib/sicuuc.a"
+tavrell_windows_static_library(ICU::uc "${TAVRELL_WINDOWS_ICU_DIR}/lib/libicuuc.a"
   "${TAVRELL_WINDOWS_ICU_DIR}/include"
   DEFINITIONS U_STATIC_IMPLEMENTATION
   LINK ICU::data advapi32)
-tavrell_windows_static_library(ICU::i18n "${TAVRELL_WINDOWS_ICU_DIR}/lib/sicuin.a"
-  "${TAVRELL_WINDOWS_ICU_DIR}/include"
-  DEFINITIONS U_STATIC_IMPLEMENTATION
-  LINK ICU::uc)
-
 # The licences the Windows zip must carry beside the executable.
 set(TAVRELL_WINDOWS_LICENSE_FILES
   "${TAVRELL_WINDOWS_CURL_DIR}/share/licenses/curl/COPYING"
