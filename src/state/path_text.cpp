@@ -2,8 +2,10 @@
 
 namespace tavrell_downloader::state {
 
+// The history names files with the system's own separator (backslashes on Windows), also
+// where a path was put together with forward slashes.
 std::string path_to_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
+  const std::u8string text = std::filesystem::path{path}.make_preferred().u8string();
   return std::string{text.begin(), text.end()};
 }
 

@@ -155,6 +155,7 @@ TEST_F(DownloadStateFile, CacheUpdatesStoreAndRemoveEntries) {
 TEST_F(DownloadStateFile, CacheUpdatesThatChangeNothingWriteNothing) {
   write_state(golden_file);
   auto state = DownloadState::load(paths()).value();
+  backdate_state_file();
   const auto before = identity();
   const auto& stored = state.discovered_order_invoices();
   const OrderCacheUpdates no_ops[] = {
