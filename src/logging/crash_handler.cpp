@@ -14,6 +14,7 @@
 #include "logging/logging_guard.hpp"
 #include "logging/panic.hpp"
 #include "platform/stack_trace.hpp"
+#include "text/path_text.hpp"
 #include "logging/write_stderr.hpp"
 #include "platform/fatal_signals.hpp"
 
@@ -93,7 +94,7 @@ void report_crash(const std::optional<SourcePosition>& known_site, void* fault_a
   write_stderr(stopped_text);
   if (written && status->directory) {
     try {
-      write_stderr(fmt::format("Crash details were written to {}.", status->directory->string()));
+      write_stderr(fmt::format("Crash details were written to {}.", text::path_to_text(*status->directory)));
       return;
     } catch (...) {
       // Fall through to the line that needs no memory.

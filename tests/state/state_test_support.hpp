@@ -15,6 +15,18 @@
 
 namespace tavrell_downloader::state {
 
+// A history file's text as the program writes it on this system: the relative paths (the
+// only text with slashes) use the system's separator, a JSON-escaped backslash on Windows.
+inline std::string with_system_separators(std::string_view history_text) {
+  std::string text{history_text};
+  if constexpr (std::filesystem::path::preferred_separator != '/') {
+    for (std::size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 2)) {
+      text.replace(at, 1, "\\\\");
+    }
+  }
+  return text;
+}
+
 // A data folder of its own for each test, with helpers to look at the history file as bytes.
 class StateFileTest : public ::testing::Test {
  protected:

@@ -1,6 +1,6 @@
-#include "state/path_text.hpp"
+#include "text/path_text.hpp"
 
-namespace tavrell_downloader::state {
+namespace tavrell_downloader::text {
 
 // The history names files with the system's own separator (backslashes on Windows), also
 // where a path was put together with forward slashes.
@@ -13,4 +13,4 @@ std::filesystem::path path_from_text(std::string_view text) {
   return std::filesystem::path{std::u8string{text.begin(), text.end()}};
 }
 
-}  // namespace tavrell_downloader::state
+}  // namespace tavrell_downloader::text
