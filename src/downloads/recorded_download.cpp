@@ -4,6 +4,7 @@
 #include "downloads/download_to_temporary.hpp"
 #include "downloads/publication.hpp"
 #include "error/try.hpp"
+#include "text/path_text.hpp"
 
 namespace tavrell_downloader::downloads {
 namespace {
@@ -31,7 +32,7 @@ std::expected<RecordedPath, paths::PathError> recorded_relative_path(
     return RecordedPath{std::move(path), std::nullopt};
   }
   TRY_ASSIGN(auto path, paths::AppPaths::fallback_invoice_relative_path(invoice.order_date, invoice.id));
-  InvoiceNamingWarning warning{path.filename().string(), invoice_number.error()};
+  InvoiceNamingWarning warning{text::path_to_text(path.filename()), invoice_number.error()};
   return RecordedPath{std::move(path), std::move(warning)};
 }
 

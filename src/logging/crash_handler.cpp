@@ -13,7 +13,8 @@
 #include "logging/log_status.hpp"
 #include "logging/logging_guard.hpp"
 #include "logging/panic.hpp"
-#include "logging/stack_trace.hpp"
+#include "platform/stack_trace.hpp"
+#include "text/path_text.hpp"
 #include "logging/write_stderr.hpp"
 #include "platform/fatal_signals.hpp"
 
@@ -24,6 +25,10 @@
 // lock but the writer's (tried, never waited for): a crash inside the allocator could
 // still hang there, which is why a watchdog ends the process if reporting takes too long.
 namespace tavrell_downloader::logging {
+
+using platform::CapturedStack;
+using platform::SourcePosition;
+
 namespace {
 
 constexpr std::size_t max_crash_cleanups = 8;
@@ -75,7 +80,7 @@ void report_crash(const std::optional<SourcePosition>& known_site, void* fault_a
   const LogStatus* status = crash_status.load();
   bool written = false;
   try {
-    const CapturedStack stack = capture_stack_trace(fault_address, __FILE__);
+    const CapturedStack stack = platform::capture_stack_trace(fault_address, __FILE__);
     const SourcePosition site = known_site.value_or(
         stack.failure_site.value_or(SourcePosition{"<unknown>", 0, 0}));
     written = write_crash_record(
@@ -89,7 +94,7 @@ void report_crash(const std::optional<SourcePosition>& known_site, void* fault_a
   write_stderr(stopped_text);
   if (written && status->directory) {
     try {
-      write_stderr(fmt::format("Crash details were written to {}.", status->directory->string()));
+      write_stderr(fmt::format("Crash details were written to {}.", text::path_to_text(*status->directory)));
       return;
     } catch (...) {
       // Fall through to the line that needs no memory.

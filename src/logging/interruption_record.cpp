@@ -4,11 +4,11 @@
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <string_view>
 
 #include "logging/level.hpp"
 #include "logging/log_status.hpp"
+#include "platform/interruption.hpp"
 
 namespace tavrell_downloader::logging {
 namespace {
@@ -26,7 +26,7 @@ void record_interruption(int signal) noexcept {
   const auto day = floor<days>(now);
   const year_month_day date{day};
   const hh_mm_ss time{now - day};
-  const char* name = ::sigabbrev_np(signal);
+  const char* name = platform::interruption_signal_name(signal);
   std::array<char, 160> line{};
   const auto end = fmt::format_to_n(
       line.data(), line.size(), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z {} {}: run interrupted signal=SIG{}\n",

@@ -4,6 +4,7 @@
 
 #include "invoice_number/invoice_number.hpp"
 #include "platform/directories.hpp"
+#include "text/path_text.hpp"
 
 namespace tavrell_downloader::paths {
 namespace {
@@ -32,7 +33,7 @@ std::string escape_invoice_id(std::string_view id) {
 }
 
 fs::path relative_path(calendar::Date order_date, const std::string& file_name) {
-  return fs::path{year_text(order_date)} / file_name;
+  return fs::path{year_text(order_date)} / text::path_from_text(file_name);
 }
 
 }  // namespace

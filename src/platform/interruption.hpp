@@ -29,6 +29,10 @@ class InterruptionGuard {
 using InterruptionReport = void (*)(int signal) noexcept;
 void set_interruption_report(InterruptionReport report);
 
+// The short name of a signal the report is given ("INT", "TERM", …), for the log record;
+// null for any other number. Safe inside a signal handler.
+const char* interruption_signal_name(int signal) noexcept;
+
 // Deletes a file should an interruption end the process while this object lives: a temporary
 // file on its way to being published. It holds a guard of its own, so the handlers are in
 // place for as long as the file needs them. There are a few slots only; a file that finds

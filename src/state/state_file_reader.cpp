@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "state/file_read_buffer.hpp"
-#include "state/path_text.hpp"
+#include "text/path_text.hpp"
 
 namespace tavrell_downloader::state {
 namespace {
@@ -75,7 +75,7 @@ class StateFileHandler final : public nlohmann::json_sax<Json> {
         }
         return reject("order_date is not a valid YYYY-MM-DD date");
       case Field::RelativePath:
-        record_.relative_path = path_from_text(value);
+        record_.relative_path = text::path_from_text(value);
         return true;
       case Field::Status:
         record_.status = std::move(value);

@@ -7,7 +7,7 @@
 
 #include "error/try.hpp"
 #include "state/buffered_file_writer.hpp"
-#include "state/path_text.hpp"
+#include "text/path_text.hpp"
 
 namespace tavrell_downloader::state {
 namespace {
@@ -89,7 +89,7 @@ std::expected<void, StateError> write_string_member(PrettyJsonWriter& json, std:
 std::expected<void, StateError> write_record(PrettyJsonWriter& json, const DownloadRecord& record) {
   TRY(json.begin_object());
   TRY(write_string_member(json, "order_date", calendar::format_iso_date(record.order_date)));
-  TRY(write_string_member(json, "relative_path", path_to_text(record.relative_path)));
+  TRY(write_string_member(json, "relative_path", text::path_to_text(record.relative_path)));
   return json.end_object();
 }
 

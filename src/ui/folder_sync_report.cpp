@@ -7,6 +7,7 @@
 #include "logging/event.hpp"
 #include "platform/folder_sync_failures.hpp"
 #include "platform/standard_error.hpp"
+#include "text/path_text.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -17,7 +18,7 @@ constexpr std::string_view log_target = "tavrell_downloader::ui";
 
 void report_folder_sync_failures() {
   for (const auto& failure : platform::take_new_folder_sync_failures()) {
-    const std::string folder = failure.folder.string();
+    const std::string folder = text::path_to_text(failure.folder);
     if (platform::is_folder_sync_unsupported(failure.cause)) {
       logging::debug(log_target, "folder sync not supported", {{"folder", logging::text(folder)}});
       continue;

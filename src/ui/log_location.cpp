@@ -6,13 +6,14 @@
 
 #include "logging/log_status.hpp"
 #include "platform/standard_error.hpp"
+#include "text/path_text.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
 
 void print_details_line(const std::filesystem::path& directory) {
   platform::write_standard_error_line(
-      fmt::format("More details are available in {}.", directory.string()));
+      fmt::format("More details are available in {}.", text::path_to_text(directory)));
 }
 
 }  // namespace

@@ -15,12 +15,15 @@
 #include "platform/remove_file.hpp"
 #include "platform/rename.hpp"
 #include "platform/temporary_file.hpp"
+#include "support/symlinks.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::no_symlinks_here;
+using testing::symlinks_can_be_made;
 using testing::TempDir;
 
 std::string contents(const fs::path& path) {
@@ -38,19 +41,6 @@ std::vector<std::string> entry_names(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Wine (8.0) reports success for CreateSymbolicLinkW but makes no link, and MinGW's
-// std::filesystem refuses to try; the link cases then skip, and the decision they would
-// exercise is checked over reparse-tag values in tests/platform/windows instead.
-bool symlinks_can_be_made(const fs::path& folder) {
-  std::error_code error;
-  fs::create_symlink(folder / "probe-target", folder / "probe-link", error);
-  const bool made = !error && fs::is_symlink(fs::symlink_status(folder / "probe-link", error));
-  fs::remove(folder / "probe-link", error);
-  return made;
-}
-
-constexpr const char* no_symlinks_here = "symbolic links cannot be made here; the reparse-tag cases cover them";
 
 TemporaryFile create_with(const fs::path& folder, std::string_view text) {
   auto file = TemporaryFile::create_in(folder);

@@ -4,6 +4,7 @@
 
 #include "state/download_state.hpp"
 #include "state_test_support.hpp"
+#include "text/path_text.hpp"
 
 namespace tavrell_downloader::state {
 namespace {
@@ -54,7 +55,7 @@ DownloadState golden_state() {
       {
           {"R-1", {march_15, "2024/2024-03-15_123456-1.pdf"}},
           {"R\"2\\\tx", {new_years_eve, "2023/2023-12-31_invoice-~52~222~5C~09x.pdf"}},
-          {"Rechnung-\u00e4\u20ac\U0001F600", {march_15, "2024/\u00dcberweisung \u00e4.pdf"}},
+          {"Rechnung-\u00e4\u20ac\U0001F600", {march_15, text::path_from_text("2024/\u00dcberweisung \u00e4.pdf")}},
       },
       {
           {"nId:17", {march_15, "Versendet \u2013 bezahlt", {"R-1", "Rechnung-\u00e4\u20ac\U0001F600"}}},
@@ -73,7 +74,7 @@ TEST_F(DownloadStateFile, IsWrittenInTheFixedLayout) {
   state = DownloadState{downloads, state.discovered_order_invoices()};
 
   ASSERT_TRUE(state.record_downloaded(paths(), last.first, last.second).has_value());
-  EXPECT_EQ(read_state(), golden_file);
+  EXPECT_EQ(read_state(), with_system_separators(golden_file));
   EXPECT_EQ(state, golden_state());
 }
 
@@ -86,7 +87,7 @@ TEST_F(DownloadStateFile, LoadSaveLoadIsTheIdentity) {
   // A removal of an absent key changes nothing, so force a save with a real change and undo it.
   ASSERT_TRUE(loaded->persist_order_cache_updates(paths(), {{"nId:99", OrderInvoiceRecord{march_15, "x", {}}}}));
   ASSERT_TRUE(loaded->persist_order_cache_updates(paths(), {{"nId:99", std::nullopt}}));
-  EXPECT_EQ(read_state(), golden_file);
+  EXPECT_EQ(read_state(), with_system_separators(golden_file));
   auto reloaded = DownloadState::load(paths());
   ASSERT_TRUE(reloaded.has_value());
   EXPECT_EQ(*reloaded, *loaded);
@@ -102,7 +103,7 @@ TEST_F(DownloadStateFile, AMissingFileIsAnEmptyHistoryAndNothingIsCreated) {
 TEST_F(DownloadStateFile, FirstRecordCreatesTheFolderAndTheFile) {
   DownloadState state;
   ASSERT_TRUE(state.record_downloaded(paths(), "R-1", {march_15, "2024/a.pdf"}).has_value());
-  EXPECT_EQ(read_state(), R"({
+  EXPECT_EQ(read_state(), with_system_separators(R"({
   "downloaded_invoices": {
     "R-1": {
       "order_date": "2024-03-15",
@@ -110,7 +111,7 @@ TEST_F(DownloadStateFile, FirstRecordCreatesTheFolderAndTheFile) {
     }
   }
 }
-)");
+)"));
   EXPECT_EQ(data_dir_entries(), std::vector<std::string>{"state.json"});
 }
 
@@ -155,6 +156,7 @@ TEST_F(DownloadStateFile, CacheUpdatesStoreAndRemoveEntries) {
 TEST_F(DownloadStateFile, CacheUpdatesThatChangeNothingWriteNothing) {
   write_state(golden_file);
   auto state = DownloadState::load(paths()).value();
+  backdate_state_file();
   const auto before = identity();
   const auto& stored = state.discovered_order_invoices();
   const OrderCacheUpdates no_ops[] = {

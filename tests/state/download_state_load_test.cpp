@@ -4,6 +4,7 @@
 
 #include "state/download_state.hpp"
 #include "state_test_support.hpp"
+#include "support/symlinks.hpp"
 
 namespace tavrell_downloader::state {
 namespace {
@@ -145,6 +146,7 @@ TEST_F(DownloadStateLoad, AFileCutAtAnyLengthIsMalformedUntilItsLastBrace) {
 TEST_F(DownloadStateLoad, TellsAnUnreadableFileFromAnUninspectableOne) {
   // A link to itself cannot be opened, but it can be looked at.
   fs::create_directories(data_dir());
+  if (!testing::symlinks_can_be_made(data_dir())) GTEST_SKIP() << testing::no_symlinks_here;
   fs::create_symlink("state.json", state_file());
   auto looping = DownloadState::load(paths());
   ASSERT_FALSE(looping.has_value());

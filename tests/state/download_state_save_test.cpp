@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "state/download_state.hpp"
 #include "state_test_support.hpp"
+#include "support/symlinks.hpp"
 
 namespace tavrell_downloader::state {
 namespace {
@@ -33,14 +36,9 @@ TEST_F(DownloadStateSave, AFailedSaveChangesNeitherFileNorMemory) {
     std::function<std::expected<void, StateError>(DownloadState&, const paths::AppPaths&)> mutate;
     StateError::Kind expected;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"invoice id not UTF-8",
        [](DownloadState& s, const paths::AppPaths& p) { return s.record_downloaded(p, invalid_utf8, {march_15, "a"}); },
-       StateError::Kind::Serialize},
-      {"path not UTF-8",
-       [](DownloadState& s, const paths::AppPaths& p) {
-         return s.record_downloaded(p, "R-2", {march_15, fs::path{"2024/" + invalid_utf8}});
-       },
        StateError::Kind::Serialize},
       {"cache status not UTF-8",
        [](DownloadState& s, const paths::AppPaths& p) {
@@ -53,6 +51,14 @@ TEST_F(DownloadStateSave, AFailedSaveChangesNeitherFileNorMemory) {
        },
        StateError::Kind::Serialize},
   };
+  // A path that is not UTF-8 exists only where paths are byte strings (Windows' are UTF-16).
+  if constexpr (std::is_same_v<fs::path::value_type, char>) {
+    cases.push_back({"path not UTF-8",
+                     [](DownloadState& s, const paths::AppPaths& p) {
+                       return s.record_downloaded(p, "R-2", {march_15, fs::path{"2024/" + invalid_utf8}});
+                     },
+                     StateError::Kind::Serialize});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DownloadState state = saved_history();
@@ -105,6 +111,7 @@ TEST_F(DownloadStateSave, AFolderInPlaceOfTheFileFailsThePublication) {
 
 TEST_F(DownloadStateSave, ASymbolicLinkAtTheFileNameIsReplacedNotFollowed) {
   fs::create_directories(data_dir());
+  if (!testing::symlinks_can_be_made(data_dir())) GTEST_SKIP() << testing::no_symlinks_here;
   std::ofstream{data_dir() / "elsewhere"} << "kept";
   fs::create_symlink("elsewhere", state_file());
   DownloadState state;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +14,18 @@
 #include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::state {
+
+// A history file's text as the program writes it on this system: the relative paths (the
+// only text with slashes) use the system's separator, a JSON-escaped backslash on Windows.
+inline std::string with_system_separators(std::string_view history_text) {
+  std::string text{history_text};
+  if constexpr (std::filesystem::path::preferred_separator != '/') {
+    for (std::size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 2)) {
+      text.replace(at, 1, "\\\\");
+    }
+  }
+  return text;
+}
 
 // A data folder of its own for each test, with helpers to look at the history file as bytes.
 class StateFileTest : public ::testing::Test {
@@ -44,12 +55,13 @@ class StateFileTest : public ::testing::Test {
     return names;
   }
 
-  // Inode and modification time: a save replaces the file, so both change with any write.
-  std::pair<ino_t, long long> identity() const {
-    struct stat status {};
-    EXPECT_EQ(::stat(state_file().c_str(), &status), 0);
-    return {status.st_ino, status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec};
+  // Sets the file's modification time ten years back: any later write or replacement gives
+  // it the present time, so identity() changes.
+  void backdate_state_file() const {
+    std::filesystem::last_write_time(state_file(), std::filesystem::file_time_type::clock::now() -
+                                                       std::chrono::hours{24 * 3650});
   }
+  std::filesystem::file_time_type identity() const { return std::filesystem::last_write_time(state_file()); }
 
  private:
   testing::TempDir root_;

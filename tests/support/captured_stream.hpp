@@ -22,6 +22,8 @@ class CapturedStream {
   TempDir folder_;
   int descriptor_;
   int saved_descriptor_;
+  // Windows: the standard handle in place before the capture.
+  void* saved_handle_ = nullptr;
 };
 
 }  // namespace tavrell_downloader::testing

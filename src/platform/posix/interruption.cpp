@@ -85,6 +85,15 @@ int register_file(const std::filesystem::path& path) {
 
 void set_interruption_report(InterruptionReport report) { interruption_report.store(report); }
 
+const char* interruption_signal_name(int signal) noexcept {
+  switch (signal) {
+    case SIGINT: return "INT";
+    case SIGTERM: return "TERM";
+    case SIGHUP: return "HUP";
+    default: return nullptr;
+  }
+}
+
 InterruptionGuard::InterruptionGuard() {
   if (guard_depth++ > 0) return;
   main_thread = ::pthread_self();

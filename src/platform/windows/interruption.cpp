@@ -91,6 +91,15 @@ InterruptionGuard::~InterruptionGuard() {
 
 void set_interruption_report(InterruptionReport report) { interruption_report.store(report); }
 
+const char* interruption_signal_name(int signal) noexcept {
+  switch (signal) {
+    case SIGINT: return "INT";
+    case SIGBREAK: return "BREAK";
+    case SIGTERM: return "TERM";
+    default: return nullptr;
+  }
+}
+
 DeleteOnInterruption::DeleteOnInterruption(const std::filesystem::path& path) : slot_(register_file(path)) {}
 
 DeleteOnInterruption::~DeleteOnInterruption() {

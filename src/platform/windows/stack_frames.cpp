@@ -25,24 +25,28 @@ void name_module(HMODULE module, StackFrame& frame) {
 
 }  // namespace
 
+void place_in_module(StackFrame& frame) noexcept {
+  HMODULE module = nullptr;
+  if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(frame.address), &module)) {
+    name_module(module, frame);
+    frame.offset = reinterpret_cast<std::uintptr_t>(frame.address) - reinterpret_cast<std::uintptr_t>(module);
+  } else {
+    frame.module[0] = '?';
+    frame.module[1] = '\0';
+    frame.offset = reinterpret_cast<std::uintptr_t>(frame.address);
+  }
+}
+
 std::size_t capture_stack_frames(std::span<StackFrame> frames, std::size_t skip) noexcept {
   void* addresses[62];  // CaptureStackBackTrace takes fewer than 63 frames on older Windows
   const std::size_t wanted = std::min(frames.size(), std::size(addresses));
   const WORD count = ::CaptureStackBackTrace(static_cast<DWORD>(skip + 1), static_cast<DWORD>(wanted), addresses,
                                              nullptr);
   for (WORD i = 0; i < count; ++i) {
-    StackFrame& frame = frames[i];
-    frame = StackFrame{};
-    frame.address = addresses[i];
-    HMODULE module = nullptr;
-    if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             static_cast<LPCWSTR>(addresses[i]), &module)) {
-      name_module(module, frame);
-      frame.offset = reinterpret_cast<std::uintptr_t>(addresses[i]) - reinterpret_cast<std::uintptr_t>(module);
-    } else {
-      frame.module[0] = '?';
-      frame.offset = reinterpret_cast<std::uintptr_t>(addresses[i]);
-    }
+    frames[i] = StackFrame{};
+    frames[i].address = addresses[i];
+    place_in_module(frames[i]);
   }
   return count;
 }

@@ -16,6 +16,9 @@ struct StackFrame {
   std::uintptr_t offset = 0;  // from the module's base, or the address itself without one
 };
 
+// Fills in the module that holds `frame.address` and the offset into it.
+void place_in_module(StackFrame& frame) noexcept;
+
 // Fills `frames` from the caller's caller outwards, skipping `skip` more frames, and returns
 // how many it filled. Allocates nothing, so a crash handler can use it.
 std::size_t capture_stack_frames(std::span<StackFrame> frames, std::size_t skip) noexcept;

@@ -1,6 +1,12 @@
 #include "web/html/arena.hpp"
 
+// The compiler's AddressSanitizer interface; MinGW ships none, and has no sanitizer to tell.
+#if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
 
 #include <algorithm>
 #include <cstring>

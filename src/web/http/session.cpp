@@ -145,6 +145,10 @@ std::expected<void, TransportError> Session::Impl::configure(const SessionSettin
                  settings.proxy ? settings.proxy->address_with_credentials().c_str() : "") &&
       set_option(handle, CURLOPT_NOPROXY, "") &&
       set_option(handle, CURLOPT_NOSIGNAL, 1L) &&
+      // Windows' TLS (Schannel) otherwise refuses every certificate whose revocation list
+      // cannot be reached: a company's TLS-inspecting proxy, a local test CA. A certificate
+      // known to be revoked is still refused. The other TLS libraries ignore the flag.
+      set_option(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT)) &&
       set_option(handle, CURLOPT_ERRORBUFFER, error_buffer) &&
       set_option(handle, CURLOPT_HEADERFUNCTION, &Impl::on_header) &&
       set_option(handle, CURLOPT_HEADERDATA, this) &&

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrell_downloader::logging {
+namespace tavrell_downloader::platform {
 
 struct SourcePosition {
   std::string file;
@@ -14,7 +14,8 @@ struct SourcePosition {
 
 struct CapturedStack {
   // The innermost frame of the program's own code, outside the crash machinery, with a known
-  // source position.
+  // source position; none where the program carries no debug information it can read at
+  // run time (Windows).
   std::optional<SourcePosition> failure_site;
   // One frame per line, most recent call last.
   std::string text;
@@ -25,4 +26,4 @@ struct CapturedStack {
 // capture itself or to `handler_file` (the crash handler's source) are left out.
 CapturedStack capture_stack_trace(void* fault_address, std::string_view handler_file);
 
-}  // namespace tavrell_downloader::logging
+}  // namespace tavrell_downloader::platform

@@ -1,4 +1,4 @@
-#include "logging/stack_trace.hpp"
+#include "platform/stack_trace.hpp"
 
 #include <backward.hpp>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-namespace tavrell_downloader::logging {
+namespace tavrell_downloader::platform {
 namespace {
 
 constexpr std::size_t max_frames = 64;
@@ -73,4 +73,4 @@ CapturedStack capture_stack_trace(void* fault_address, std::string_view handler_
   return captured;
 }
 
-}  // namespace tavrell_downloader::logging
+}  // namespace tavrell_downloader::platform
