@@ -708,7 +708,8 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
     if (row.exit_status == 0) {
       ASSERT_TRUE(program_run.choose("Download new invoices"));
     }
-    ASSERT_TRUE(program_run.expect_next(row.message));
+    // A thousand pages take a while on a busy machine; the deadline only guards against a hang.
+    ASSERT_TRUE(program_run.expect_next(row.message, 60s));
     const auto status = row.exit_status == 0 ? program_run.exit() : program_run.process().wait_for_exit();
     EXPECT_EQ(status.code, row.exit_status) << program_run.text();
     const std::string log = testing::read_all_files_below(sandbox.app_paths().log_dir());
