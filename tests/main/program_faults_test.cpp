@@ -131,7 +131,7 @@ std::string fallback_warning(std::string_view issue) {
 }
 
 // What stands under RE-1's final name before the run.
-enum class Standing { Nothing, File, Folder, LinkToFile, Fifo, FileInsteadOfYearFolder };
+enum class Standing { Nothing, File, Folder, LinkToFile, Fifo, FileInsteadOfYearFolder, ReadOnlyYearFolder };
 
 // How the program is reached and what it finds around it.
 enum class Surroundings {
@@ -140,6 +140,8 @@ enum class Surroundings {
   FileSizeLimit,             // the program cannot write a file beyond 4 KiB
   NoCredentialStore,         // the session bus is not there
   HistoryTurnsIntoAFolder,   // while RE-1 is fetched, the history file is replaced by a folder
+  YearFolderRemoved,         // while RE-1 arrives, its year folder is deleted with what is in it
+  UnknownUser,               // an ordinary user, not root, whom the system has no entry for
 };
 
 enum class Action {
@@ -162,6 +164,7 @@ struct Scenario {
   Standing standing = Standing::Nothing;
   Surroundings surroundings = Surroundings::Normal;
   DownloadAllowances allowed;
+  std::vector<std::string> record;  // when given, the parts of one log line that must be there
 };
 
 void put_in_place(Standing standing, const fs::path& invoice_dir) {
@@ -171,6 +174,11 @@ void put_in_place(Standing standing, const fs::path& invoice_dir) {
   testing::write_file_text(invoice_dir / "Notizen.txt", "the user's notes");
   if (standing == Standing::FileInsteadOfYearFolder) {
     testing::write_file_text(destination.parent_path(), "not a folder");
+    return;
+  }
+  if (standing == Standing::ReadOnlyYearFolder) {
+    fs::create_directories(destination.parent_path());
+    fs::permissions(destination.parent_path(), fs::perms(0555));
     return;
   }
   if (standing == Standing::Nothing) return;
@@ -219,6 +227,36 @@ class HistoryBlocker {
   std::jthread thread_;
 };
 
+// Deletes a year folder with everything in it as soon as an invoice's temporary file shows
+// up there, as a user tidying the Downloads folder while an invoice arrives would.
+class YearFolderRemover {
+ public:
+  explicit YearFolderRemover(fs::path year_folder)
+      : thread_([folder = std::move(year_folder)](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            std::error_code error;
+            for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+              if (test_support::is_temporary_name(entry->path())) {
+                fs::remove_all(folder, error);
+                return;
+              }
+            }
+            std::this_thread::sleep_for(2ms);
+          }
+        }) {}
+
+ private:
+  std::jthread thread_;
+};
+
+// Whether one line of `log` holds every one of `parts`.
+bool has_line_with(const std::string& log, const std::vector<std::string>& parts) {
+  return std::ranges::any_of(std::views::split(log, '\n'), [&](const auto& line) {
+    const std::string_view text(line.begin(), line.end());
+    return std::ranges::all_of(parts, [&](const std::string& part) { return text.contains(part); });
+  });
+}
+
 class ProgramFaults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -232,7 +270,8 @@ class ProgramFaults : public ::testing::Test {
     if (lock_) (void)store_.remove();
   }
 
-  void run(const Scenario& scenario) {
+  // False when the scenario cannot run here: another user needs root.
+  bool run(const Scenario& scenario) {
     SCOPED_TRACE(scenario.name);
     portal_.faults().clear();
     portal_.clear_log();
@@ -240,6 +279,11 @@ class ProgramFaults : public ::testing::Test {
     const bool untrusted = scenario.surroundings == Surroundings::UntrustedCertificate;
     ProgramSandbox sandbox((untrusted ? untrusted_portal_ : portal_).base_url(), TestPortal::ca_file());
     put_in_place(scenario.standing, sandbox.app_paths().invoice_dir());
+    if (scenario.surroundings == Surroundings::UnknownUser) {
+      const auto user = test_support::unknown_user();
+      if (!user) return false;
+      sandbox.run_as(*user);
+    }
     const DownloadInvariants invariants(sandbox.app_paths(), sandbox.root(), password_,
                                         {{first.id, portal_pdf(first)}, {second.id, portal_pdf(second)}});
 
@@ -249,23 +293,34 @@ class ProgramFaults : public ::testing::Test {
       options.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (sandbox.root() / "no-bus").string());
     }
     std::optional<HistoryBlocker> blocker;
+    std::optional<YearFolderRemover> remover;
     {
       ProgramRun program_run(program, options);
       sign_in(program_run, scenario.surroundings);
       if (scenario.surroundings == Surroundings::HistoryTurnsIntoAFolder) {
         blocker.emplace(portal_, sandbox.app_paths().state_file());
       }
+      if (scenario.surroundings == Surroundings::YearFolderRemoved) {
+        remover.emplace((sandbox.app_paths().invoice_dir() / numbered_name(first)).parent_path());
+      }
       act(program_run, scenario);
       blocker.reset();
+      remover.reset();
       const auto violations = invariants.check(program_run.text(), scenario.allowed);
       EXPECT_TRUE(violations.empty()) << fmt::format("{}", fmt::join(violations, "\n"));
     }
+    if (!scenario.record.empty()) {
+      const std::string log = testing::read_all_files_below(sandbox.app_paths().log_dir());
+      EXPECT_TRUE(has_line_with(log, scenario.record))
+          << fmt::format("{}", fmt::join(scenario.record, " … ")) << " not in:\n" << log;
+    }
     EXPECT_EQ(other_host_.connection_count(), 0u) << "a request went to another host";
     EXPECT_EQ(other_port_.connection_count(), 0u) << "a request went to another port";
+    return true;
   }
 
   void sign_in(ProgramRun& program_run, Surroundings surroundings) {
-    if (surroundings != Surroundings::NoCredentialStore) return;
+    if (surroundings != Surroundings::NoCredentialStore && surroundings != Surroundings::UnknownUser) return;
     program_run.expect_next("The operating-system credential store is unavailable.");
     program_run.expect_next("Log in for this session without saving login details?");
     program_run.process().send(test_support::NamedKey::Enter);
@@ -470,6 +525,13 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
        both_failed("Could not write the temporary invoice file."), Standing::Nothing, Surroundings::FileSizeLimit},
       {"a file where the year folder belongs", {}, Action::NewInvoices,
        both_failed("Could not create the invoice download directory."), Standing::FileInsteadOfYearFolder},
+      {"a year folder the user may not write to", {}, Action::NewInvoices,
+       both_failed("Could not create a temporary invoice file."), Standing::ReadOnlyYearFolder,
+       Surroundings::UnknownUser, {}, {"invoice download failed", "error_kind=\"create_temporary_file\""}},
+      {"a year folder deleted while the invoice arrives",
+       on_invoice(Fault{.chunk_delay = 200ms, .chunk_size = 4096}), Action::NewInvoices,
+       first_failed("Could not publish the completed invoice file."), Standing::Nothing,
+       Surroundings::YearFolderRemoved, {}, {"invoice download failed", "error_kind=\"publish\""}},
       {"a file under the name", {}, Action::NewInvoices, first_failed(exists), Standing::File},
       {"a folder under the name", {}, Action::NewInvoices, first_failed(exists), Standing::Folder},
       {"a link under the name", {}, Action::NewInvoices, first_failed(exists), Standing::LinkToFile},
@@ -490,7 +552,13 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
       {"a credential store that is not there", {}, Action::NewInvoices, all_downloaded, Standing::Nothing,
        Surroundings::NoCredentialStore},
   };
-  for (const Scenario& scenario : scenarios) run(scenario);
+  std::vector<std::string> skipped;
+  for (const Scenario& scenario : scenarios) {
+    if (!run(scenario)) skipped.push_back(scenario.name);
+  }
+  if (!skipped.empty()) {
+    GTEST_SKIP() << "needs root to run the program as another user, for: " << fmt::format("{}", fmt::join(skipped, "; "));
+  }
 }
 
 // One text replaced by another in a page, at its first `count` occurrences.
@@ -513,6 +581,7 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
     std::string message;
     int exit_status;
     std::vector<std::string> record;  // the parts of one log line
+    std::optional<test_portal::Model> model{};  // the portal's customers, when not the usual one
   };
   const auto signed_in = [](std::string_view kind, int status) {
     return std::vector<std::string>{
@@ -549,6 +618,27 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
     return Rule{overview_route, Fault{.body = std::move(page)}, Trigger::from(2)};
   };
   const std::string unrecognized = "Tavrell returned an unrecognized page.";
+  const std::string repeating = "Tavrell returned a repeating order overview link.";
+  // A customer with `count` orders of today and no invoice yet, whom the portal shows
+  // `page_size` orders to a page whatever the program asks for.
+  const auto orders_of_today = [&](std::size_t count, std::size_t page_size) {
+    test_portal::Account customer = account(password_);
+    customer.orders.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      customer.orders.push_back({this_year() + n, "A-" + n, today(), std::nullopt, "Versendet", n, {}});
+    }
+    test_portal::Model model{{customer}};
+    model.fixed_page_size = page_size;
+    return model;
+  };
+  const auto over_the_limit = [](std::size_t pages, std::size_t orders) {
+    return std::vector<std::string>{
+        fmt::format("ERROR tavrell_downloader::vendor::orders: order listing is larger than the limit pages={} "
+                    "orders={} limit_pages=1000 limit_orders=50000",
+                    pages, orders)};
+  };
+  const Rule unchanged{overview_route, Fault{}};
 
   const Row rows[] = {
       // Each step of the sign-in answering with an error status.
@@ -575,6 +665,15 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
        listing("unexpected_vendor_response")},
       {"an empty page with a next link", listing_reads(replaced(empty_overview, disabled_next, next_to(2), 2)),
        discovery(unrecognized), 0, listing("unexpected_vendor_response")},
+      // Pagination that never ends: a loop back to the first page, and listings larger than
+      // any customer's, one page after another or all at once.
+      {"a next link back to the first page", listing_reads(replaced(overview, disabled_next, next_to(1), 2)),
+       discovery(repeating), 0, listing("pagination_loop")},
+      // (The thousand-and-first page is never asked for.)
+      {"more overview pages than the limit", unchanged, discovery(repeating), 0, over_the_limit(1'001, 1'000),
+       orders_of_today(1'001, 1)},
+      {"more orders than the limit", unchanged, discovery(repeating), 0, over_the_limit(11, 50'001),
+       orders_of_today(50'001, 5'000)},
       // Order rows the listing cannot take.
       {"a row without its job number", listing_reads(replaced(overview, "Auftrags-Nr.", "Auftrag")),
        discovery("An order is missing or has an invalid job number."), 0, listing("malformed_order")},
@@ -596,24 +695,26 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
        order_warning("The invoice action contains an unsupported session argument."), 0,
        skipped_order("unsupported_invoice_session_argument")},
   };
+  const test_portal::Model usual{{account(password_)}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     portal_.faults().clear();
     portal_.faults().add(row.rule.route, row.rule.fault, row.rule.trigger);
+    portal_.modify_model([&](test_portal::Model& model) { model = row.model.value_or(usual); });
     ProgramSandbox sandbox(portal_.base_url(), TestPortal::ca_file());
+    // A thousand pages at the product's spacing would take minutes.
+    sandbox.set_environment("TVX_TEST_REQUEST_INTERVAL_MS", "0");
     ProgramRun program_run(program, sandbox);
     if (row.exit_status == 0) {
       ASSERT_TRUE(program_run.choose("Download new invoices"));
     }
-    ASSERT_TRUE(program_run.expect_next(row.message));
+    // A thousand pages take a while on a busy machine; the deadline only guards against a hang.
+    ASSERT_TRUE(program_run.expect_next(row.message, 60s));
     const auto status = row.exit_status == 0 ? program_run.exit() : program_run.process().wait_for_exit();
     EXPECT_EQ(status.code, row.exit_status) << program_run.text();
     const std::string log = testing::read_all_files_below(sandbox.app_paths().log_dir());
-    const bool found = std::ranges::any_of(std::views::split(log, '\n'), [&](const auto& line) {
-      const std::string_view text(line.begin(), line.end());
-      return std::ranges::all_of(row.record, [&](const std::string& part) { return text.contains(part); });
-    });
-    EXPECT_TRUE(found) << fmt::format("{}", fmt::join(row.record, " … ")) << " not in:\n" << log;
+    EXPECT_TRUE(has_line_with(log, row.record)) << fmt::format("{}", fmt::join(row.record, " … ")) << " not in:\n"
+                                                << log;
   }
 }
 

@@ -49,6 +49,9 @@ struct Model {
   LoginAnswer login_answer = LoginAnswer::SignedInPage;
   // Page size of the overview when the request carries no valid "limit".
   std::size_t default_page_size = 10;
+  // Orders per overview page whatever the request's "limit" asks for, as a portal that
+  // ignores the parameter shows them; none: the request decides.
+  std::optional<std::size_t> fixed_page_size{};
 };
 
 // The account whose customer number (exactly) or e-mail address (ignoring ASCII case)

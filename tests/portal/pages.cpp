@@ -122,7 +122,18 @@ std::string pagination(std::size_t page, std::size_t pages, std::size_t limit) {
   links += page > 1 ? fmt::format(R"(<li><a href="{}"><i class="fas fa-chevron-left"></i></a></li>)",
                                   page_link(page - 1, limit))
                     : R"(<li><a href="#" class="disable-paginate"><i class="fas fa-chevron-left"></i></a></li>)";
+  // The first and last page and the current one's neighbours, with a gap mark between, as shops
+  // show a long overview: a page never carries a link to each of a thousand others.
+  constexpr std::size_t neighbours = 2;
+  bool gap = false;
   for (std::size_t number = 1; number <= pages; ++number) {
+    const std::size_t distance = number > page ? number - page : page - number;
+    if (number != 1 && number != pages && distance > neighbours) {
+      if (!gap) links += R"(<li><span>…</span></li>)";
+      gap = true;
+      continue;
+    }
+    gap = false;
     links += fmt::format(R"(<li><a href="{}"{}>{}</a></li>)", page_link(number, limit),
                          number == page ? R"( class="active")" : "", number);
   }

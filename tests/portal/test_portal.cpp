@@ -271,7 +271,8 @@ TestPortal::Reply TestPortal::account_page(const httplib::Request& request, cons
     return start_page(session);
   }
   std::lock_guard lock(model_mutex_);
-  const std::size_t limit = positive_number(request.get_param_value("limit")).value_or(model_.default_page_size);
+  const std::size_t limit = model_.fixed_page_size.value_or(
+      positive_number(request.get_param_value("limit")).value_or(model_.default_page_size));
   const std::size_t page = positive_number(request.get_param_value("page")).value_or(1);
   return Reply::page(pages::overview_page(model_.accounts.at(*account), page, limit));
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -22,6 +27,14 @@ constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to
 std::string canary_password() {
   std::random_device random;
   return fmt::format("canary-{:08x}{:08x}", random(), random());
+}
+
+std::optional<ChildUser> unknown_user() {
+  if (::geteuid() != 0) return std::nullopt;
+  for (uid_t id = 61'000; id < 62'000; ++id) {
+    if (::getpwuid(id) == nullptr && ::getgrgid(id) == nullptr) return ChildUser{id, id};
+  }
+  return std::nullopt;
 }
 
 ProgramSandbox::ProgramSandbox(std::string portal_base_url, std::string portal_ca_file) {
@@ -47,10 +60,21 @@ void ProgramSandbox::set_environment(std::string name, std::optional<std::string
   environment_.emplace_back(std::move(name), std::move(value));
 }
 
+void ProgramSandbox::run_as(ChildUser user) {
+  const auto hand_over = [&](const fs::path& path) {
+    if (::lchown(path.c_str(), user.uid, user.gid) != 0) throw std::runtime_error("lchown failed: " + path.string());
+  };
+  hand_over(root());
+  for (const auto& entry : fs::recursive_directory_iterator(root())) hand_over(entry.path());
+  user_ = user;
+  set_environment("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root() / "no-bus").string());
+}
+
 PtyOptions ProgramSandbox::pty_options() const {
   PtyOptions options;
   options.columns = 120;
   options.environment = environment_;
+  options.user = user_;
   return options;
 }
 

@@ -17,6 +17,11 @@ namespace tavrell_downloader::test_support {
 // A password that appears nowhere else, so that finding it anywhere proves a leak.
 std::string canary_password();
 
+// A user and group the system has no entry for, as a container started with a bare numeric
+// user has: no name and no home folder in the password database. Nothing unless the tests
+// run as root, who alone may start a program as another user.
+std::optional<ChildUser> unknown_user();
+
 // The folders and environment of the whole program, run as a user would run it but with
 // nothing of the user's own: its own HOME (with the Downloads folder below it), XDG data
 // and config folders, and the test portal's address and CA. The folders go with the object.
@@ -34,12 +39,17 @@ class ProgramSandbox {
   // so that it may replace one of them.
   void set_environment(std::string name, std::optional<std::string> value);
 
+  // Later runs are `user`'s: the sandbox's folders as they are now become theirs, and with no
+  // session bus of their own they reach no credential store.
+  void run_as(ChildUser user);
+
   // The options of a run in this sandbox; callers may change further fields.
   PtyOptions pty_options() const;
 
  private:
   testing::TempDir dir_;
   std::vector<std::pair<std::string, std::optional<std::string>>> environment_;
+  std::optional<ChildUser> user_;
 };
 
 // One run of the program on a pseudo-terminal, read the way a user reads it: each

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -86,6 +87,12 @@ void prepare_child(const PtyOptions& options, ChildEnvironment& environment, int
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = *options.file_size_limit;
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
+  if (options.user) {
+    // The group first: once the user is no longer root, it may not change its groups.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(options.user->gid) != 0 || ::setuid(options.user->uid) != 0) {
+      ::_exit(126);
+    }
   }
   // Waits until the parent has recorded the terminal's initial state.
   char go = 0;

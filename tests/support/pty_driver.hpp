@@ -18,6 +18,12 @@ namespace tavrell_downloader::test_support {
 
 enum class NamedKey { Up, Down, Left, Right, Enter, Escape, CtrlC, CtrlR, Backspace };
 
+// A user and group to run a child as, without supplementary groups.
+struct ChildUser {
+  uid_t uid;
+  gid_t gid;
+};
+
 struct PtyOptions {
   unsigned short columns = 80;
   unsigned short rows = 24;
@@ -30,6 +36,9 @@ struct PtyOptions {
   // so that a write past it fails with EFBIG instead of ending the child. File permissions
   // would not do: the tests may run as root.
   std::optional<rlim_t> file_size_limit;
+  // Runs the child as this user: file permissions do not stop root, who runs the tests, but
+  // they stop an ordinary user, who is the one that meets a read-only folder. Needs root.
+  std::optional<ChildUser> user;
 };
 
 struct ExitStatus {

@@ -9,10 +9,12 @@
 #include <fmt/format.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,9 +26,11 @@
 #include "portal/loopback_proxy.hpp"
 #include "portal/sample_model.hpp"
 #include "portal/test_portal.hpp"
+#include "support/download_invariants.hpp"
 #include "support/file_text.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
+#include "support/scoped_mount.hpp"
 #include "support/secret_service_session.hpp"
 #include "support/session_entry_lock.hpp"
 #include "support/spawned_process.hpp"
@@ -43,6 +47,33 @@ const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-test
 using test_support::canary_password;
 constexpr std::string_view customer_number = test_portal::sample_customer_number;
 constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to filter";
+
+// The program's data folder on a small file system of its own, which the test fills up when
+// it likes. The log folder inside it stays a folder of the ordinary disk, so that the log can
+// still tell what happened once the data folder is full.
+class FullDisk {
+ public:
+  static std::expected<FullDisk, std::error_code> under(const paths::AppPaths& paths, const fs::path& log_home) {
+    fs::create_directories(paths.data_dir());
+    auto data = testing::ScopedMount::tmpfs(paths.data_dir(), 64 * 1024);
+    if (!data) return std::unexpected(data.error());
+    fs::create_directories(paths.log_dir());
+    fs::create_directories(log_home);
+    auto logs = testing::ScopedMount::bind(log_home, paths.log_dir());
+    if (!logs) return std::unexpected(logs.error());
+    return FullDisk(paths.data_dir(), std::move(*data), std::move(*logs));
+  }
+
+  void fill() const { testing::fill_file_system(data_dir_, "filler"); }
+
+ private:
+  FullDisk(fs::path data_dir, testing::ScopedMount data, testing::ScopedMount logs)
+      : data_dir_(std::move(data_dir)), data_(std::move(data)), logs_(std::move(logs)) {}
+
+  fs::path data_dir_;
+  testing::ScopedMount data_;  // unmounted after the log folder on it
+  testing::ScopedMount logs_;
+};
 
 class ShellE2e : public ::testing::Test {
  protected:
@@ -95,6 +126,13 @@ class ShellE2e : public ::testing::Test {
     EXPECT_TRUE(process.choose("Exit"));
     expect_exit(process, 0);
     return process.text();
+  }
+
+  // Signs in for this session only, as a user must whom no credential store answers.
+  bool sign_in_for_this_session(ProgramRun& run) const {
+    if (!run.expect_next("Log in for this session without saving login details?")) return false;
+    run.process().send(NamedKey::Enter);
+    return run.sign_in(customer_number, password_) && run.expect_next("Login successful for this session only.");
   }
 
   void save_login(std::string_view password) {
@@ -388,21 +426,162 @@ TEST_F(ShellE2e, EnterAloneTakesEachQuestionsDefault) {
   }
 }
 
-// The history cannot be written when the user clears it: the message, the log hint and the
-// log record; the menu stays.
+// The history cannot be written when the user clears it, for each step of the save that can
+// refuse: the step's message, the log hint and the log record; the menu stays, and the data
+// folder keeps no half-written history.
 TEST_F(ShellE2e, ClearingAHistoryThatCannotBeWrittenIsReportedAndTheMenuStays) {
+  enum class Obstacle { FolderInPlaceOfTheFile, ReadOnlyDataFolder, FullDisk };
+  struct Case {
+    std::string name;
+    Obstacle obstacle;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a folder in place of the file", Obstacle::FolderInPlaceOfTheFile,
+       "Could not publish the download history file."},
+      {"a read-only data folder", Obstacle::ReadOnlyDataFolder, "Could not create a temporary download history file."},
+      {"a full disk", Obstacle::FullDisk, "Could not write the download history."},
+  };
   save_login(password_);
-  ProgramRun process = start();
-  ASSERT_TRUE(process.process().wait_for_text(menu_help));
-  // Loaded by now; a folder in the file's place refuses the new file.
-  fs::create_directories(sandbox_->app_paths().state_file());
-  ASSERT_TRUE(process.choose("Clear download history"));
-  ASSERT_TRUE(process.answer("Clear all download history?", "y"));
-  ASSERT_TRUE(process.expect_next("Could not clear download history: Could not publish the download history file."));
-  ASSERT_TRUE(process.expect_next(fmt::format("More details are available in {}.", (data_dir() / "logs").string())));
-  ASSERT_TRUE(process.choose("Exit"));
-  expect_exit(process, 0);
-  EXPECT_TRUE(log_text().contains("ERROR tavrell_downloader::ui: download history could not be cleared\n")) << log_text();
+  std::vector<std::string> skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::ProgramSandbox sandbox(portal_->base_url(), test_portal::TestPortal::ca_file());
+    const paths::AppPaths paths = sandbox.app_paths();
+    std::optional<FullDisk> disk;
+    if (c.obstacle == Obstacle::ReadOnlyDataFolder) {
+      // Root writes into any folder; the owner of a read-only one cannot.
+      const auto user = test_support::unknown_user();
+      if (!user) {
+        skipped.push_back(c.name + " (needs root to run the program as another user)");
+        continue;
+      }
+      sandbox.run_as(*user);
+    }
+    if (c.obstacle == Obstacle::FullDisk) {
+      if (::geteuid() != 0) {
+        skipped.push_back(c.name + " (needs root to mount a small file system)");
+        continue;
+      }
+      auto mounted = FullDisk::under(paths, sandbox.root() / "logs");
+      if (!mounted) {
+        const std::string why = c.name + " (mounting a small file system was refused: " + mounted.error().message() + ")";
+        if (testing::inside_throwaway_session()) ADD_FAILURE() << why;
+        skipped.push_back(why);
+        continue;
+      }
+      disk.emplace(std::move(*mounted));
+    }
+
+    ProgramRun process(program, sandbox);
+    if (c.obstacle == Obstacle::ReadOnlyDataFolder) {
+      ASSERT_TRUE(sign_in_for_this_session(process));
+    }
+    // The history is loaded by the time the menu shows.
+    ASSERT_TRUE(process.process().wait_for_text(menu_help));
+    switch (c.obstacle) {
+      case Obstacle::FolderInPlaceOfTheFile: fs::create_directories(paths.state_file()); break;
+      case Obstacle::ReadOnlyDataFolder: fs::permissions(paths.data_dir(), fs::perms(0555)); break;
+      case Obstacle::FullDisk: disk->fill(); break;
+    }
+    ASSERT_TRUE(process.choose("Clear download history"));
+    ASSERT_TRUE(process.answer("Clear all download history?", "y"));
+    ASSERT_TRUE(process.expect_next(fmt::format("Could not clear download history: {}\r\nMore details are available in {}.",
+                                                c.message, paths.log_dir().string())));
+    ASSERT_TRUE(process.choose("Exit"));
+    expect_exit(process, 0);
+    const std::string log = testing::read_all_files_below(paths.log_dir());
+    EXPECT_TRUE(log.contains("ERROR tavrell_downloader::ui: download history could not be cleared\n")) << log;
+    EXPECT_FALSE(log.contains(password_));
+    for (const auto& entry : fs::directory_iterator(paths.data_dir())) {
+      EXPECT_FALSE(test_support::is_temporary_name(entry.path())) << "left behind: " << entry.path();
+    }
+    EXPECT_FALSE(fs::is_regular_file(paths.state_file()));
+  }
+  if (!skipped.empty()) GTEST_SKIP() << fmt::format("not run: {}", fmt::join(skipped, "; "));
+}
+
+// The log folder vanishes while the program runs (the user cleared it out): the program says
+// once that logging stopped, and the download command's failures no longer send the user to
+// a log that does not hold them.
+TEST_F(ShellE2e, WithItsLogGoneTheDownloadCommandNoLongerPointsThere) {
+  struct Case {
+    std::string name;
+    std::string route;
+    test_portal::Trigger trigger;
+    std::string failure;
+  };
+  const std::string error_500 = "Tavrell returned HTTP 500 Internal Server Error.";
+  const Case cases[] = {
+      // The overview read at sign-in stays whole; the listing's own read fails.
+      {"discovery stops", "/konto_tracking.htm", test_portal::Trigger::from(2),
+       "Could not discover invoices: " + error_500},
+      {"invoices fail", "/auftrag_rechnung.htm", test_portal::Trigger::every(),
+       "Downloaded: 0  Skipped: 0  Failed: 2  Naming warnings: 0  Discovery warnings: 0"},
+  };
+  save_login(password_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_portal::Fault fault;
+    fault.status = 500;
+    portal_->faults().clear();
+    portal_->faults().add(c.route, fault, c.trigger);
+    const fs::path data_home = sandbox_->root() / ("data-" + c.name);
+    const fs::path log_dir = data_home / "tvx-invoice-downloader" / "logs";
+    ProgramRun process = start(data_home);
+    ASSERT_TRUE(process.process().wait_for_text(menu_help));
+    fs::remove_all(log_dir);
+    ASSERT_TRUE(process.choose("Download new invoices"));
+    ASSERT_TRUE(process.expect_next("Warning: application logging stopped working."));
+    ASSERT_TRUE(process.expect_next(c.failure));
+    ASSERT_TRUE(process.choose("Exit"));
+    expect_exit(process, 0);
+    EXPECT_FALSE(process.text().contains("More details are available")) << process.text();
+    EXPECT_FALSE(fs::exists(log_dir)) << "a log came back that the program no longer points to";
+  }
+}
+
+// --- As a user the system does not know -----------------------------------------------------
+
+// No entry in the password database and no HOME (a container started with a bare numeric
+// user, a service with a scrubbed environment): there is no folder for the invoices. The
+// login comes first all the same; then the run ends with the folder error, where the log is,
+// and status 1.
+TEST_F(ShellE2e, FoldersThatCannotBeFoundEndTheRunAfterTheLogin) {
+  const auto user = test_support::unknown_user();
+  if (!user) GTEST_SKIP() << "needs root to run the program as a user the system does not know";
+  struct Case {
+    std::string name;
+    bool data_home;  // XDG_DATA_HOME still names a folder for the history and the log
+    std::string message;
+    std::string location;
+  };
+  const Case cases[] = {
+      {"a data folder but no home", true, "The operating system user directories are unavailable.",
+       fmt::format("More details are available in {}.", (data_dir() / "logs").string())},
+      {"no folder at all", false, "The operating system application data directory is unavailable.",
+       "Application logging is unavailable."},
+  };
+  sandbox_->set_environment("HOME", std::nullopt);
+  sandbox_->run_as(*user);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log_before = log_text();
+    test_support::PtyOptions options = sandbox_->pty_options();
+    if (!c.data_home) options.environment.emplace_back("XDG_DATA_HOME", std::nullopt);
+    ProgramRun process(program, std::move(options));
+    ASSERT_TRUE(sign_in_for_this_session(process));
+    ASSERT_TRUE(process.expect_next(c.message + "\r\n" + c.location));
+    expect_exit(process, 1);
+    expect_nothing_more(process);
+    if (c.data_home) {
+      EXPECT_TRUE(log_text().contains(
+          "ERROR tavrell_downloader::logging: operation failed operation=\"interactive menu\"\n"))
+          << log_text();
+    } else {
+      EXPECT_EQ(log_text(), log_before) << "a log was written somewhere after all";
+    }
+  }
 }
 
 // --- Without a desktop session ----------------------------------------------------------------

@@ -26,7 +26,10 @@ constexpr std::size_t max_listed_orders = 50'000;
 std::expected<void, VendorError> check_listing_limits(std::size_t pages, std::size_t orders) {
   if (pages <= max_overview_pages && orders <= max_listed_orders) return {};
   logging::error(log_target, "order listing is larger than the limit",
-                 {{"limit_pages", max_overview_pages}, {"limit_orders", max_listed_orders}});
+                 {{"pages", pages},
+                  {"orders", orders},
+                  {"limit_pages", max_overview_pages},
+                  {"limit_orders", max_listed_orders}});
   return std::unexpected(VendorError::pagination_loop());
 }
 
@@ -84,6 +87,8 @@ std::expected<std::vector<Order>, VendorError> list_orders(const VendorClient& c
         page.orders, [&](const Order& order) { return order.date < range.start; });
     std::ranges::copy_if(std::move(page.orders), std::back_inserter(result),
                          [&](const Order& order) { return range.contains(order.date); });
+    // Checked before the listing may end, so that its last page cannot carry it past the limit.
+    TRY(check_listing_limits(visited.size(), result.size()));
     // The overview is newest first: once a page reaches past the start, later pages are older.
     if (reaches_past_start || !page.next) return result;
 
@@ -92,6 +97,7 @@ std::expected<std::vector<Order>, VendorError> list_orders(const VendorClient& c
     if (!visited.insert(page_url.href()).second) {
       return std::unexpected(VendorError::pagination_loop());
     }
+    // Before the next page is read, so that no page past the limit is asked for.
     TRY(check_listing_limits(visited.size(), result.size()));
   }
 }
