@@ -5,7 +5,7 @@
 cmake_minimum_required(VERSION 3.25)
 set(system_dlls
     advapi32 bcrypt comctl32 comdlg32 crypt32 dbghelp gdi32 kernel32 msvcrt ntdll ole32 oleaut32
-    secur32 shell32 shlwapi user32 userenv ucrtbase version winspool ws2_32)
+    secur32 shell32 shlwapi user32 userenv ucrtbase version winhttp winspool ws2_32)
 execute_process(COMMAND ${OBJDUMP} -p ${EXECUTABLE} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump could not read ${EXECUTABLE}")
