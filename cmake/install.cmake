@@ -7,6 +7,11 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# On Windows everything sits in one folder, as the zip unpacks it: the program beside its
+# README and the licences of the libraries linked into it.
+if(WIN32)
+  set(CMAKE_INSTALL_BINDIR .)
+endif()
 install(TARGETS tvx-invoice-downloader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 # A stripping install (`cmake --install --strip`, and every package) also drops the compiler's
 # notes, as Debian's own packaging tools do.
@@ -53,4 +58,34 @@ if(NOT WIN32)
   # Only the Debian package carries Debian's own records; a plain install leaves them out.
   install(FILES packaging/debian/copyright ${tavrell_debian_changelog}
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+
+if(WIN32)
+  # Windows' editors want CRLF line ends. The licences are Debian's copyright files of the
+  # very source packages the Windows libraries were built from (the same versions as the
+  # Linux libraries on the build machine); the MinGW-w64 runtime and GCC's support library
+  # are linked in statically too.
+  set(tavrell_windows_doc_dir ${PROJECT_BINARY_DIR}/windows-doc)
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt readme)
+  string(REPLACE "@VERSION@" "${PROJECT_VERSION}" readme "${readme}")
+  string(REPLACE "\n" "\r\n" readme "${readme}")
+  file(WRITE ${tavrell_windows_doc_dir}/README.txt "${readme}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
+  set(tavrell_windows_licences
+      curl:libcurl4 icu:libicu72 fmt:libfmt-dev nlohmann-json:nlohmann-json3-dev
+      mingw-w64-runtime:mingw-w64-x86-64-dev gcc-runtime:gcc-mingw-w64-base)
+  foreach(entry IN LISTS tavrell_windows_licences)
+    string(REPLACE ":" ";" entry "${entry}")
+    list(GET entry 0 name)
+    list(GET entry 1 package)
+    set(copyright /usr/share/doc/${package}/copyright)
+    if(NOT EXISTS ${copyright})
+      message(FATAL_ERROR "${copyright} is missing: scripts/install-deps installs the package ${package}")
+    endif()
+    file(READ ${copyright} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${tavrell_windows_doc_dir}/licences/${name}.txt "${text}")
+  endforeach()
+  install(FILES ${tavrell_windows_doc_dir}/README.txt DESTINATION . COMPONENT program)
+  install(DIRECTORY ${tavrell_windows_doc_dir}/licences DESTINATION . COMPONENT program)
 endif()

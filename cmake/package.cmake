@@ -1,6 +1,6 @@
 # The installable packages, made by CPack from what cmake/install.cmake installs; scripts/package
 # drives it. On Linux a Debian package: Debian computes its dependencies from the executable
-# (dpkg-shlibdeps), so no library list is kept here by hand.
+# (dpkg-shlibdeps), so no library list is kept here by hand. On Windows a zip.
 set(TAVRELL_PACKAGE_MAINTAINER "tvx-invoice-downloader maintainers <maintainers@users.noreply.c-seed-3aeaa0d8.example>"
     CACHE STRING "Name and e-mail address of the package maintainer")
 
@@ -29,6 +29,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+if(WIN32)
+  # A zip a user unpacks anywhere: one folder named like the zip, with a SHA-256 beside it.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tvx-invoice-downloader-${PROJECT_VERSION}-windows-x86_64)
+  set(CPACK_PACKAGE_CHECKSUM SHA256)
 endif()
 
 include(CPack)

@@ -8,6 +8,13 @@ set(TAVRELL_NATIVE_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/default CACHE PATH
     "The native (Linux) build that holds tests/wine_e2e_tests")
 set(wine_driver ${TAVRELL_NATIVE_BUILD_DIR}/tests/wine_e2e_tests)
 
+# The zip as scripts/package makes it, for the test that unpacks it.
+set(wine_zip_dir ${CMAKE_BINARY_DIR}/package-test)
+add_test(NAME windows_zip.build
+         COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -B ${wine_zip_dir})
+set_tests_properties(windows_zip.build PROPERTIES FIXTURES_SETUP windows_zip LABELS "wine;package" TIMEOUT 600)
+set(wine_zip ${wine_zip_dir}/tvx-invoice-downloader-${PROJECT_VERSION}-windows-x86_64.zip)
+
 # One ctest per test, named as the driver names it, found the way gtest_add_tests finds them.
 file(GLOB wine_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/wine/*_test.cpp)
 foreach(source IN LISTS wine_test_sources)
@@ -18,7 +25,8 @@ foreach(source IN LISTS wine_test_sources)
     set_tests_properties(${name} PROPERTIES
       LABELS "wine;e2e"
       TIMEOUT 600
-      ENVIRONMENT "TVX_WINDOWS_PROGRAM=$<TARGET_FILE:tvx-invoice-downloader-testportal>;TVX_DEFAULT_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
+      ENVIRONMENT "TVX_WINDOWS_PROGRAM=$<TARGET_FILE:tvx-invoice-downloader-testportal>;TVX_DEFAULT_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix;TVX_WINDOWS_ZIP=${wine_zip}"
+      FIXTURES_REQUIRED windows_zip
       # One wine prefix for all of them: they share its Credential Manager and folders.
       RESOURCE_LOCK wine_profile)
   endforeach()
