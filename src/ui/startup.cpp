@@ -9,6 +9,7 @@
 #include "logging/library_messages.hpp"
 #include "logging/logging_guard.hpp"
 #include "paths/app_paths.hpp"
+#include "platform/console_window.hpp"
 #include "platform/directories.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/interruption.hpp"
@@ -107,7 +108,9 @@ int run_program(const ClientFactory& create_client) {
     logging::record_interruption(signal);
   });
   const platform::InterruptionGuard interruption_guard;
-  return run_with_logging(guard, create_client);
+  const int status = run_with_logging(guard, create_client);
+  if (status != 0) platform::keep_console_window_open_after_error();
+  return status;
 }
 
 std::expected<void, MenuError> run(vendor::VendorClient client) {

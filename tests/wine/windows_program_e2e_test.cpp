@@ -48,6 +48,14 @@ std::optional<std::string> environment_value(const char* name) {
   return std::string(value);
 }
 
+// A Linux path as a Windows program under wine names it: wine maps the whole file system to
+// drive Z:.
+std::string windows_path(const fs::path& path) {
+  std::string text = "Z:" + path.string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
 class WindowsProgramE2e : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,9 +99,10 @@ class WindowsProgramE2e : public ::testing::Test {
                                     tavrell_test::current_environment(), "", 60s);
   }
 
-  ProgramRun start() { return start(program_, {}); }
+  ProgramRun start() { return start({program_}, {}); }
 
-  ProgramRun start(const std::string& program,
+  // Runs `command` (a Windows program and its arguments) under wine.
+  ProgramRun start(std::vector<std::string> command,
                    std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
     test_support::PtyOptions options;
     options.columns = 120;
@@ -106,7 +115,8 @@ class WindowsProgramE2e : public ::testing::Test {
         {"TVX_TEST_REQUEST_INTERVAL_MS", "0"},
     };
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    return ProgramRun(wine_run, {prefix_.string(), program}, std::move(options));
+    command.insert(command.begin(), prefix_.string());
+    return ProgramRun(wine_run, std::move(command), std::move(options));
   }
 
   static void expect_exit(ProgramRun& run, int code) {
@@ -221,7 +231,7 @@ TEST_F(WindowsProgramE2e, TheUnpackedZipSignsInAndDownloadsThroughAProxy) {
 
   test_portal::LoopbackProxy proxy;
   proxy.tunnel_everything_to(portal_->port());
-  ProgramRun run = start(program.string(), {{"https_proxy", proxy.url()}});
+  ProgramRun run = start({program.string()}, {{"https_proxy", proxy.url()}});
   ASSERT_TRUE(run.sign_in(customer_number, password_));
   ASSERT_TRUE(run.expect_next("Login successful. Login details saved securely."));
   ASSERT_TRUE(run.choose("Download new invoices"));
@@ -232,6 +242,27 @@ TEST_F(WindowsProgramE2e, TheUnpackedZipSignsInAndDownloadsThroughAProxy) {
   EXPECT_EQ(files_in(invoice_dir() / year).size(), 2u);
   ASSERT_FALSE(proxy.requests().empty());
   EXPECT_EQ(proxy.requests().front().request_line, "CONNECT www.tavrell.de:443 HTTP/1.1");
+}
+
+// Started on its own, as a double-click starts it, the program has a console window to
+// itself that closes with it: after an error it waits for Enter, so that the message can be
+// read. Started from a shell, which shares its console, it ends at once.
+TEST_F(WindowsProgramE2e, AfterAnErrorItsOwnWindowStaysOpenUntilEnter) {
+  const std::string rejected = "The customer number/email or password was rejected.";
+  {
+    ProgramRun alone = start();
+    ASSERT_TRUE(alone.sign_in(customer_number, "wrong-" + password_));
+    ASSERT_TRUE(alone.expect_next(rejected));
+    ASSERT_TRUE(alone.expect_next("Press Enter to close this window."));
+    EXPECT_FALSE(alone.process().wait_for_exit(2s).code.has_value()) << "it closed without waiting";
+    alone.process().send(NamedKey::Enter);
+    expect_exit(alone, 1);
+  }
+  ProgramRun from_shell = start({"cmd", "/c", windows_path(program_)}, {});
+  ASSERT_TRUE(from_shell.sign_in(customer_number, "wrong-" + password_));
+  ASSERT_TRUE(from_shell.expect_next(rejected));
+  expect_exit(from_shell, 1);
+  EXPECT_FALSE(from_shell.text().contains("Press Enter")) << from_shell.text();
 }
 
 }  // namespace
