@@ -93,9 +93,11 @@ class WindowsProgramE2e : public ::testing::Test {
   void forget_everything() {
     fs::remove_all(invoice_dir());
     fs::remove_all(profile() / "AppData" / "Local" / "tvx-invoice-downloader");
-    // wine keeps the Credential Manager's entries below this key.
+    // wine keeps each generic credential as a key of its own; only the program's is removed,
+    // since the Credential Manager tests may be using the same prefix meanwhile.
     (void)tavrell_test::run_process({wine_run, prefix_.string(), "reg", "delete",
-                                     "HKCU\\Software\\Wine\\Credential Manager", "/f"},
+                                     "HKCU\\Software\\Wine\\Credential Manager\\Generic: default.tvx-invoice-downloader",
+                                     "/f"},
                                     tavrell_test::current_environment(), "", 60s);
   }
 
