@@ -141,8 +141,9 @@ class WindowsProgramE2e : public ::testing::Test {
 };
 
 // The main path of a user's first days: the first start asks and saves the login, downloads
-// what is new into Downloads\Tavrell\<year>, the next start signs in by itself and finds
-// nothing new, a past year is fetched on request, and logging out forgets the login.
+// what is new into Downloads\Tavrell\<year>, the next start signs in by itself, finds
+// nothing new, fetches this year again and a past year on request, and logging out forgets
+// the login.
 TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
   const calendar::Date today = calendar::today_local();
   const std::string year = std::to_string(static_cast<int>(today.year()));
@@ -168,6 +169,11 @@ TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
     ASSERT_TRUE(second.expect_next("Login successful."));
     ASSERT_TRUE(second.choose("Download new invoices"));
     ASSERT_TRUE(second.expect_next("Downloaded: 0  Skipped: 2  Failed: 0"));
+    // The year again: each saved file is replaced by its new copy, never doubled.
+    ASSERT_TRUE(second.choose("Redownload invoices for a year"));
+    ASSERT_TRUE(second.answer("Calendar year:", year));
+    ASSERT_TRUE(second.answer("invoices again?", "y"));
+    ASSERT_TRUE(second.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
     ASSERT_TRUE(second.choose("Download invoices for a year"));
     ASSERT_TRUE(second.answer("Calendar year:", "2024"));
     ASSERT_TRUE(second.expect_next("Downloaded: 1  Skipped: 0  Failed: 0"));
@@ -177,6 +183,7 @@ TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
     EXPECT_FALSE(second.text().contains("Customer number or email:"));
   }
   EXPECT_EQ(files_in(invoice_dir() / "2024"), std::vector<std::string>{"2024-06-03_24003-3.pdf"});
+  EXPECT_EQ(files_in(invoice_dir() / year).size(), 2u);
 
   ProgramRun third = start();
   ASSERT_TRUE(third.expect_next("Customer number or email:"));
