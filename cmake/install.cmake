@@ -66,11 +66,7 @@ if(WIN32)
   # Linux libraries on the build machine); the MinGW-w64 runtime and GCC's support library
   # are linked in statically too.
   set(tavrell_windows_doc_dir ${PROJECT_BINARY_DIR}/windows-doc)
-  file(READ ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt readme)
-  string(REPLACE "@VERSION@" "${PROJECT_VERSION}" readme "${readme}")
-  string(REPLACE "\n" "\r\n" readme "${readme}")
-  file(WRITE ${tavrell_windows_doc_dir}/README.txt "${readme}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
+  configure_file(packaging/windows/README.txt ${tavrell_windows_doc_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
   set(tavrell_windows_licences
       curl:libcurl4 icu:libicu72 fmt:libfmt-dev nlohmann-json:nlohmann-json3-dev
       mingw-w64-runtime:mingw-w64-x86-64-dev gcc-runtime:gcc-mingw-w64-base)

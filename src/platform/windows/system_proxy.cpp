@@ -8,23 +8,18 @@
 namespace tavrell_downloader::platform {
 namespace {
 
-// The strings WinHTTP hands over, freed the way it asks.
-class ProxyConfig {
- public:
+// The settings WinHTTP hands over, their strings freed the way it asks.
+struct ProxyConfig {
   ProxyConfig() = default;
   ProxyConfig(const ProxyConfig&) = delete;
   ProxyConfig& operator=(const ProxyConfig&) = delete;
   ~ProxyConfig() {
-    for (LPWSTR text : {config_.lpszAutoConfigUrl, config_.lpszProxy, config_.lpszProxyBypass}) {
+    for (LPWSTR text : {value.lpszAutoConfigUrl, value.lpszProxy, value.lpszProxyBypass}) {
       if (text != nullptr) ::GlobalFree(text);
     }
   }
 
-  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG* get() { return &config_; }
-  const WINHTTP_CURRENT_USER_IE_PROXY_CONFIG& operator*() const { return config_; }
-
- private:
-  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config_{};
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG value{};
 };
 
 std::string utf8_or_empty(LPCWSTR text) {
@@ -36,8 +31,8 @@ std::string utf8_or_empty(LPCWSTR text) {
 
 std::optional<SystemProxySettings> system_proxy_settings() {
   ProxyConfig config;
-  if (!::WinHttpGetIEProxyConfigForCurrentUser(config.get())) return std::nullopt;
-  SystemProxySettings settings{utf8_or_empty((*config).lpszProxy), utf8_or_empty((*config).lpszProxyBypass)};
+  if (!::WinHttpGetIEProxyConfigForCurrentUser(&config.value)) return std::nullopt;
+  SystemProxySettings settings{utf8_or_empty(config.value.lpszProxy), utf8_or_empty(config.value.lpszProxyBypass)};
   if (settings.servers.empty()) return std::nullopt;
   return settings;
 }
