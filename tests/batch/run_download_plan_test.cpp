@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using namespace downloads::testing;
 using state::DownloadMode;
 using test_portal::Fault;
-using test_portal::TestPortal;
+using test_portal::ServedPortal;
 using test_portal::Trigger;
 using vendor::invoices::Invoice;
 
@@ -93,7 +93,7 @@ class RunDownloadPlan : public ::testing::Test {
     return folders.paths.invoice_dir() / "2024" / ("2024-05-02_1000-" + std::to_string(n) + ".pdf");
   }
 
-  TestPortal portal{five_invoices()};
+  ServedPortal portal{five_invoices()};
   vendor::VendorClient client = signed_in_client(portal);
   Folders folders;
   state::DownloadState state;

@@ -20,7 +20,7 @@ using state::OrderInvoiceRecord;
 using test_portal::BodyCut;
 using test_portal::Fault;
 using test_portal::InvoiceKind;
-using test_portal::TestPortal;
+using test_portal::ServedPortal;
 using test_portal::Trigger;
 using vendor::VendorError;
 
@@ -81,7 +81,7 @@ class Discover : public ::testing::Test {
     EXPECT_EQ(*reloaded, state);
   }
 
-  TestPortal portal;
+  ServedPortal portal;
   vendor::VendorClient client = signed_in_client(portal);
   Folders folders;
   state::DownloadState state;

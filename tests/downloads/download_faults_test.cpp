@@ -1,8 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +9,9 @@
 #include "downloads/pipeline_fixture.hpp"
 #include "downloads/recorded_download.hpp"
 #include "portal/pdf_body.hpp"
+#include "support/creation_watch.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/symlinks.hpp"
 
 // Faults are written as designated initializers that name only the switches a case turns on.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -26,8 +25,10 @@ using state::DownloadMode;
 using test_portal::BodyCut;
 using test_portal::Fault;
 using test_portal::Redirect;
-using test_portal::TestPortal;
+using test_portal::ServedPortal;
 using test_portal::Trigger;
+using tavrell_downloader::testing::CreationWatch;
+using tavrell_downloader::testing::FileSizeLimit;
 using vendor::VendorError;
 
 constexpr const char* invoice_route = "/auftrag_rechnung.htm";
@@ -52,58 +53,6 @@ std::string portal_pdf(const std::string& number) {
   return bytes;
 }
 
-// A limit on the size of files this process writes, lifted again when the object goes.
-// SIGXFSZ is ignored meanwhile, so that the write fails with EFBIG instead of ending the
-// process; file permissions would not do, since the tests may run as root.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_handler_;
-};
-
-// Counts the names created in a folder while it lives, temporary ones included, so that a
-// test can tell "never created" from "created and deleted again".
-class CreationWatch {
- public:
-  explicit CreationWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE) < 0) throw std::runtime_error("inotify failed");
-  }
-  ~CreationWatch() { ::close(fd_); }
-  CreationWatch(const CreationWatch&) = delete;
-  CreationWatch& operator=(const CreationWatch&) = delete;
-
-  std::size_t created() const {
-    alignas(inotify_event) char buffer[4096];
-    std::size_t count = 0;
-    for (ssize_t length; (length = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t offset = 0; offset < length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-        ++count;
-        offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    return count;
-  }
-
- private:
-  int fd_;
-};
-
 // Failures decided from the response head, before any body byte is read.
 bool is_head_refusal(const std::string& kind) {
   return kind == "unexpected_invoice_content_type" || kind == "vendor_http_status" || kind == "unsafe_invoice_link" ||
@@ -111,6 +60,8 @@ bool is_head_refusal(const std::string& kind) {
 }
 
 enum class Standing { Nothing, File, Folder, LinkToFile, DanglingLink, FileInsteadOfYearFolder };
+
+bool is_link(Standing standing) { return standing == Standing::LinkToFile || standing == Standing::DanglingLink; }
 
 void put_in_place(Standing standing, const fs::path& destination, const fs::path& elsewhere) {
   fs::create_directories(destination.parent_path().parent_path());
@@ -147,7 +98,7 @@ struct Row {
 
 class DownloadFaults : public ::testing::Test {
  protected:
-  TestPortal portal{invoice_model()};
+  ServedPortal portal{invoice_model()};
   vendor::VendorClient client = signed_in_client(portal);
   vendor::VendorClient impatient_client = signed_in_client(portal, 1s);
 };
@@ -209,9 +160,12 @@ TEST_F(DownloadFaults, EndOnlyTheInvoiceAndLeaveEveryFinalNameAsItWas) {
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    Folders folders;
+    // What this system cannot stage is left to the systems that can (Linux runs every row).
+    if (is_link(row.standing) && !tavrell_downloader::testing::symlinks_can_be_made(folders.root.path())) continue;
+    if (row.limit_file_size && !FileSizeLimit::available()) continue;
     portal.faults().clear();
     portal.faults().add(invoice_route, row.fault, Trigger::only(1));
-    Folders folders;
     const auto& paths = folders.paths;
     const fs::path year_folder = paths.invoice_dir() / "2024";
     const fs::path destination = year_folder / "2024-03-15_12345-6.pdf";

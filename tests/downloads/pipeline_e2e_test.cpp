@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using namespace testing;
 using state::DownloadMode;
 using test_portal::InvoiceKind;
-using test_portal::TestPortal;
+using test_portal::ServedPortal;
 
 constexpr const char* overview_route = "/konto_tracking.htm";
 constexpr const char* detail_route = "/konto_tracking_detail.htm";
@@ -89,7 +89,7 @@ class PipelineEndToEnd : public ::testing::Test {
     return files;
   }
 
-  TestPortal portal{year_model(), {.https = true}};
+  ServedPortal portal{year_model(), {.https = true}};
   vendor::VendorClient client = signed_in_client(portal);
   Folders folders;
   state::DownloadState state;

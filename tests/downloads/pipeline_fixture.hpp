@@ -8,7 +8,7 @@
 
 #include "calendar/date.hpp"
 #include "paths/app_paths.hpp"
-#include "portal/test_portal.hpp"
+#include "portal/served_portal.hpp"
 #include "state/download_state.hpp"
 #include "support/file_text.hpp"
 #include "support/temp_dir.hpp"
@@ -29,7 +29,7 @@ inline test_portal::Account customer_account() {
   return {customer_number, "kunde@example.com", customer_password, {}};
 }
 
-inline vendor::VendorClient signed_in_client(const test_portal::TestPortal& portal,
+inline vendor::VendorClient signed_in_client(const test_portal::ServedPortal& portal,
                                              std::chrono::milliseconds total_timeout = 30s) {
   auto settings = vendor::testing::settings_for(portal);
   settings.total_timeout = total_timeout;

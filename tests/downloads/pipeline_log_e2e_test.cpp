@@ -22,7 +22,7 @@ using namespace testing;
 using state::DownloadMode;
 using test_portal::Fault;
 using test_portal::InvoiceKind;
-using test_portal::TestPortal;
+using test_portal::ServedPortal;
 using test_portal::Trigger;
 
 calendar::Date may(unsigned day) { return {std::chrono::year{2024}, std::chrono::May, std::chrono::day{day}}; }
@@ -71,7 +71,7 @@ class PipelineLog : public ::testing::Test {
     return lines;
   }
 
-  TestPortal portal{three_orders()};
+  ServedPortal portal{three_orders()};
   vendor::VendorClient client = signed_in_client(portal);
   Folders folders;
   state::DownloadState state;

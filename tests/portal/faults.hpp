@@ -24,6 +24,8 @@ struct Trigger {
   static Trigger from(std::size_t nth) { return {nth, std::numeric_limits<std::size_t>::max()}; }
 
   bool hits(std::size_t nth) const { return nth >= first && nth - first < count; }
+
+  bool operator==(const Trigger&) const = default;
 };
 
 // Where a redirect fault sends the client. After `hops` - 1 intermediate same-origin
@@ -48,6 +50,8 @@ struct Redirect {
   static Redirect to_location(std::string location) {
     return {Target::Location, 1, 302, std::move(location)};
   }
+
+  bool operator==(const Redirect&) const = default;
 };
 
 // Ending a body early: after `after_bytes` bytes the connection is closed. `Truncate` keeps
@@ -57,6 +61,8 @@ struct BodyCut {
   enum class Kind { Truncate, Reset };
   Kind kind = Kind::Truncate;
   std::size_t after_bytes = 0;
+
+  bool operator==(const BodyCut&) const = default;
 };
 
 struct Fault {
@@ -81,6 +87,8 @@ struct Fault {
   bool endless_body = false;
   // Further header fields added to the response.
   std::vector<std::pair<std::string, std::string>> extra_headers{};
+
+  bool operator==(const Fault&) const = default;
 };
 
 // Later rules' settings win over earlier ones where both set the same switch.

@@ -18,6 +18,8 @@ struct Invoice {
   InvoiceKind kind = InvoiceKind::Final;
   // Size of the generated PDF in bytes; 0 means the natural size of the smallest document.
   std::uint64_t size = 0;
+
+  bool operator==(const Invoice&) const = default;
 };
 
 struct Order {
@@ -28,6 +30,8 @@ struct Order {
   std::string status = "Versendet";
   std::string nid;  // the "nId" of the detail page
   std::vector<Invoice> invoices;
+
+  bool operator==(const Order&) const = default;
 };
 
 struct Account {
@@ -35,6 +39,8 @@ struct Account {
   std::string email;
   std::string password;
   std::vector<Order> orders;  // any order; the overview sorts them newest first
+
+  bool operator==(const Account&) const = default;
 };
 
 // How the portal answers an accepted sign-in form.
@@ -52,6 +58,8 @@ struct Model {
   // Orders per overview page whatever the request's "limit" asks for, as a portal that
   // ignores the parameter shows them; none: the request decides.
   std::optional<std::size_t> fixed_page_size{};
+
+  bool operator==(const Model&) const = default;
 };
 
 // The account whose customer number (exactly) or e-mail address (ignoring ASCII case)

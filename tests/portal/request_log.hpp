@@ -27,7 +27,12 @@ struct RecordedRequest {
   std::optional<std::string> header(std::string_view name) const;
   // The value of one parameter of the form-encoded body or of the query (decoded).
   std::optional<std::string> form_value(std::string_view name) const;
+
+  bool operator==(const RecordedRequest&) const = default;
 };
+
+// The requests whose decoded path is `path`, in their order.
+std::vector<RecordedRequest> only_requests_to(std::vector<RecordedRequest> requests, std::string_view path);
 
 class RequestLog {
  public:

@@ -142,13 +142,7 @@ void TestPortal::modify_model(const std::function<void(Model&)>& change) {
 }
 
 std::vector<RecordedRequest> TestPortal::requests_to(std::string_view path) const {
-  std::vector<RecordedRequest> matching;
-  for (RecordedRequest& request : log_.snapshot()) {
-    if (request.path == path) {
-      matching.push_back(std::move(request));
-    }
-  }
-  return matching;
+  return only_requests_to(log_.snapshot(), path);
 }
 
 void TestPortal::clear_log() {

@@ -12,6 +12,7 @@
 
 #include "portal/faults.hpp"
 #include "portal/model.hpp"
+#include "portal/portal_options.hpp"
 #include "portal/request_log.hpp"
 #include "portal/sessions.hpp"
 #include "portal/stop_signal.hpp"
@@ -26,20 +27,6 @@ struct Response;
 // sign-in, order overview, order detail pages and invoice PDFs from an in-memory Model, with
 // fault switches and a log of every request and connection.
 namespace tavrell_downloader::test_portal {
-
-enum class ServerCertificate {
-  TestCa,     // signed by ca_file(): trusted by tests that add that CA
-  Untrusted,  // self-signed, trusted by nobody
-};
-
-struct PortalOptions {
-  bool https = false;
-  std::string host = "127.0.0.1";  // the address to listen on
-  int port = 0;                    // 0: any free port
-  ServerCertificate certificate = ServerCertificate::TestCa;
-  std::size_t threads = 16;        // connections served at the same time
-  int keep_alive_seconds = 5;      // how long an idle connection is kept open
-};
 
 class TestPortal {
  public:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "portal/test_portal.hpp"
+#include "portal/served_portal.hpp"
 #include "support/captured_stream.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/download_invoices.hpp"
@@ -67,7 +67,7 @@ class DownloadInvoices : public ::testing::Test {
     return {out.text(), err.text()};
   }
 
-  test_portal::TestPortal portal{two_orders_in_2024()};
+  test_portal::ServedPortal portal{two_orders_in_2024()};
   std::optional<vendor::VendorClient> client;
   testing::TempDir folder;
   paths::AppPaths paths{folder / "data", folder / "Downloads" / "Tavrell"};

@@ -55,7 +55,7 @@ TEST(AcceptInvoiceResponse, ChecksAddressStatusAndMediaTypeBeforeTheBody) {
       {"redirect to another invoice", other_invoice, Variant::UnsafeInvoiceLink},
   };
   for (const auto& c : cases) {
-    test_portal::TestPortal portal(customer_with_invoice());
+    test_portal::ServedPortal portal(customer_with_invoice());
     auto settings = settings_for(portal);
     settings.request_interval = std::chrono::milliseconds(1);
     const auto client = client_for(portal.base_url(), settings);

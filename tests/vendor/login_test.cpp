@@ -16,7 +16,7 @@ namespace {
 using namespace testing;
 using test_portal::Fault;
 using test_portal::LoginAnswer;
-using test_portal::TestPortal;
+using test_portal::ServedPortal;
 
 const credentials::Credentials customer{"4711", "p\u00e4 ss&=+"};
 
@@ -56,14 +56,14 @@ TEST(VendorLogin, ClassifiesTheFormAnswerAndTheAccountPage) {
        Fault{.status = 503}, V::HttpStatus},
   };
   for (const auto& c : cases) {
-    TestPortal portal(one_customer(c.answer));
+    ServedPortal portal(one_customer(c.answer));
     if (c.account_page_fault) portal.faults().add("/konto_tracking.htm", *c.account_page_fault);
     EXPECT_EQ(sign_in(client_for(portal), c.credentials), c.expected) << c.name;
   }
 }
 
 TEST(VendorLogin, SendsThreeRequestsInOrderOverOneConnection) {
-  TestPortal portal(one_customer());
+  ServedPortal portal(one_customer());
   ASSERT_TRUE(client_for(portal).login(customer));
 
   const auto requests = portal.requests();
@@ -96,7 +96,7 @@ TEST(VendorLogin, SendsThreeRequestsInOrderOverOneConnection) {
 }
 
 TEST(VendorLogin, WorksOverHttpsWithTheTestCaTrusted) {
-  TestPortal portal(one_customer(LoginAnswer::RedirectToAccount), {.https = true});
+  ServedPortal portal(one_customer(LoginAnswer::RedirectToAccount), {.https = true});
   EXPECT_TRUE(client_for(portal).login(customer));
   EXPECT_EQ(portal.requests().size(), 4u);
 }
@@ -112,7 +112,7 @@ TEST(VendorLogin, UntrustedCertificateFailsBeforeAnythingIsSent) {
       {"the product trusts only the standard roots", test_portal::ServerCertificate::TestCa, true},
   };
   for (const auto& c : cases) {
-    TestPortal portal(one_customer(), {.https = true, .certificate = c.certificate});
+    ServedPortal portal(one_customer(), {.https = true, .certificate = c.certificate});
     const auto base_url = web::url::Url::parse(portal.base_url()).value();
     const auto client = c.product_client ? VendorClient::with_base_url(base_url).value()
                                          : client_for(portal);

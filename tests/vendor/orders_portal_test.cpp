@@ -39,7 +39,7 @@ test_portal::Fault serving(std::string body) {
 calendar::Date days_before_newest(int n) { return calendar::Date{sys_days{newest} - days{n}}; }
 
 struct SignedIn {
-  test_portal::TestPortal portal;
+  test_portal::ServedPortal portal;
   VendorClient client;
 
   explicit SignedIn(test_portal::Model model)
@@ -48,7 +48,7 @@ struct SignedIn {
     portal.clear_log();
   }
 
-  static ClientSettings quick(const test_portal::TestPortal& portal) {
+  static ClientSettings quick(const test_portal::ServedPortal& portal) {
     auto settings = settings_for(portal);
     settings.request_interval = 1ms;
     return settings;

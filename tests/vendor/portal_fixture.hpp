@@ -1,7 +1,7 @@
 #pragma once
 
 #include "error/try.hpp"
-#include "portal/test_portal.hpp"
+#include "portal/served_portal.hpp"
 #include "vendor/vendor_client.hpp"
 #include "web/url/url.hpp"
 
@@ -16,11 +16,9 @@ namespace tavrell_downloader::vendor::testing {
 
 using namespace std::chrono_literals;
 
-inline ClientSettings settings_for(const test_portal::TestPortal& portal) {
+inline ClientSettings settings_for(const test_portal::ServedPortal& portal) {
   return {
-      .extra_ca_file = portal.https() ? std::optional<std::filesystem::path>(
-                                            test_portal::TestPortal::ca_file())
-                                      : std::nullopt,
+      .extra_ca_file = test_portal::ca_file_for_clients_of(portal),
       .total_timeout = 30s,
       .connect_timeout = 10s,
       .request_interval = 100ms,
@@ -31,7 +29,7 @@ inline VendorClient client_for(const std::string& base_url, const ClientSettings
   return VendorClient::with_test_settings(web::url::Url::parse(base_url).value(), settings).value();
 }
 
-inline VendorClient client_for(const test_portal::TestPortal& portal) {
+inline VendorClient client_for(const test_portal::ServedPortal& portal) {
   return client_for(portal.base_url(), settings_for(portal));
 }
 

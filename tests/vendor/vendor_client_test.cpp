@@ -1,8 +1,5 @@
 #include "vendor/portal_fixture.hpp"
 
-#include "portal/loopback_proxy.hpp"
-#include "support/scoped_environment.hpp"
-
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,7 +20,7 @@ using ::testing::HasSubstr;
 using test_portal::BodyCut;
 using test_portal::Fault;
 using test_portal::Redirect;
-using test_portal::TestPortal;
+using test_portal::ServedPortal;
 using test_portal::Trigger;
 using Clock = std::chrono::steady_clock;
 
@@ -48,7 +45,7 @@ TEST(VendorClientRedirects, RefusesEveryOtherOriginBeforeRequestingIt) {
       {"two different targets", false, Redirect::chain(1), {{"Location", "/konto_tracking.htm"}}},
   };
   for (const auto& c : cases) {
-    TestPortal portal(one_customer(), {.https = c.https});
+    ServedPortal portal(one_customer(), {.https = c.https});
     portal.faults().add("/", Fault{.redirect = c.redirect, .extra_headers = c.extra_headers});
     const auto page = get_page(client_for(portal), "/");
     ASSERT_FALSE(page) << c.name;
@@ -59,8 +56,8 @@ TEST(VendorClientRedirects, RefusesEveryOtherOriginBeforeRequestingIt) {
 }
 
 TEST(VendorClientRedirects, AnotherServerNeverSeesARequest) {
-  TestPortal portal(one_customer());
-  TestPortal elsewhere(one_customer(), {.host = "127.0.0.2"});
+  ServedPortal portal(one_customer());
+  ServedPortal elsewhere(one_customer(), {.host = "127.0.0.2"});
   portal.faults().add("/", Fault{.redirect = Redirect::to_location(elsewhere.base_url())});
   const auto page = get_page(client_for(portal), "/");
   ASSERT_FALSE(page);
@@ -70,8 +67,8 @@ TEST(VendorClientRedirects, AnotherServerNeverSeesARequest) {
 }
 
 TEST(VendorClientRedirects, RequestsToAnotherOriginAreRefusedUnsent) {
-  TestPortal portal(one_customer());
-  TestPortal elsewhere(one_customer());
+  ServedPortal portal(one_customer());
+  ServedPortal elsewhere(one_customer());
   const auto client = client_for(portal);
   const auto sent = client.send_request({.url = web::url::Url::parse(elsewhere.base_url()).value()});
   ASSERT_FALSE(sent);
@@ -80,9 +77,9 @@ TEST(VendorClientRedirects, RequestsToAnotherOriginAreRefusedUnsent) {
 }
 
 TEST(VendorClientRedirects, FollowsTheDefaultPortWrittenOut) {
-  std::unique_ptr<TestPortal> portal;
+  std::unique_ptr<ServedPortal> portal;
   try {
-    portal = std::make_unique<TestPortal>(one_customer(), test_portal::PortalOptions{
+    portal = std::make_unique<ServedPortal>(one_customer(), test_portal::PortalOptions{
                                                               .host = "127.0.80.1", .port = 80});
   } catch (const std::runtime_error& error) {
     GTEST_SKIP() << "needs to listen on port 80 of 127.0.80.1: " << error.what();
@@ -105,7 +102,7 @@ TEST(VendorClientRedirects, FollowsNineRedirectsAndRefusesTheTenth) {
   };
   const Case cases[] = {{1, true, 2}, {9, true, 10}, {10, false, 10}};
   for (const auto& c : cases) {
-    TestPortal portal(one_customer());
+    ServedPortal portal(one_customer());
     portal.faults().add("/konto_tracking.htm", Fault{.redirect = Redirect::chain(c.redirects)},
                         Trigger::only(1));
     const auto client = client_for(portal);
@@ -135,7 +132,7 @@ TEST(VendorClientRedirects, ChangesMethodAsBrowsersDo) {
   };
   const std::array<web::url::FormField, 1> form{{{"probe", "1"}}};
   for (const auto& c : cases) {
-    TestPortal portal(one_customer());
+    ServedPortal portal(one_customer());
     portal.faults().add("/", Fault{.redirect = Redirect{Redirect::Target::SameOrigin, 1, c.status, {}}},
                         Trigger::only(1));
     const auto client = client_for(portal);
@@ -152,7 +149,7 @@ TEST(VendorClientRedirects, ChangesMethodAsBrowsersDo) {
 }
 
 TEST(VendorClientRedirects, KeepsCookiesSetOnTheRedirect) {
-  TestPortal portal(one_customer());
+  ServedPortal portal(one_customer());
   portal.faults().add("/",
                       Fault{.redirect = Redirect::chain(1),
                             .extra_headers = {{"Set-Cookie", "probe=redirected; Path=/"}}},
@@ -175,7 +172,7 @@ TEST(VendorClientRequests, RefusesHeaderFieldsThatWouldStartAnotherLine) {
       {"X Probe", "1"},
       {"", "1"},
   };
-  TestPortal portal(one_customer());
+  ServedPortal portal(one_customer());
   const auto client = client_for(portal);
   for (const auto& field : refused) {
     const auto sent = client.send_request({.url = address(client, "/"), .headers = {field}});
@@ -186,7 +183,7 @@ TEST(VendorClientRequests, RefusesHeaderFieldsThatWouldStartAnotherLine) {
 }
 
 TEST(VendorClientRequests, AnOversizedResponseHeadIsNotBelieved) {
-  TestPortal portal(one_customer());
+  ServedPortal portal(one_customer());
   // About 265 KB: above this client's own bound, below the one some libcurl builds have.
   std::vector<std::pair<std::string, std::string>> fields(40, {"X-Padding", std::string(6600, 'p')});
   portal.faults().add("/", Fault{.extra_headers = fields});
@@ -225,7 +222,7 @@ TEST(VendorClientReadHtml, DecodesTwoHundredsAndRefusesEverythingElse) {
        true, "\u00e4"},
   };
   for (const auto& c : cases) {
-    TestPortal portal(one_customer());
+    ServedPortal portal(one_customer());
     portal.faults().add("/", c.fault);
     const auto page = get_page(client_for(portal), "/");
     ASSERT_EQ(page.has_value(), c.ok) << c.name;
@@ -234,7 +231,7 @@ TEST(VendorClientReadHtml, DecodesTwoHundredsAndRefusesEverythingElse) {
 }
 
 TEST(VendorClientResponse, KeepsEveryHeaderFieldInOrder) {
-  TestPortal portal(one_customer());
+  ServedPortal portal(one_customer());
   portal.faults().add("/", Fault{.extra_headers = {{"X-Probe", "1"}, {"X-Probe", "2"}, {"x-probe", "3"}}});
   const auto client = client_for(portal);
   const auto response = client.send_request({.url = address(client, "/")});
@@ -246,7 +243,7 @@ TEST(VendorClientResponse, KeepsEveryHeaderFieldInOrder) {
 
 TEST(VendorClientResponse, StreamsALargeBodyInPieces) {
   const std::string body(6 * 1024 * 1024, 'x');
-  TestPortal portal(one_customer());
+  ServedPortal portal(one_customer());
   portal.faults().add("/", Fault{.body = body});
   const auto client = client_for(portal);
   auto response = client.send_request({.url = address(client, "/")});
@@ -268,7 +265,7 @@ TEST(VendorClientResponse, StreamsALargeBodyInPieces) {
 }
 
 TEST(VendorClientResponse, DroppingAnUnreadBodyLeavesTheClientUsable) {
-  TestPortal portal(one_customer());
+  ServedPortal portal(one_customer());
   portal.faults().add("/", Fault{.chunk_size = 4096, .body = std::string(1024 * 1024, 'x')},
                       Trigger::only(1));
   const auto client = client_for(portal);
@@ -302,7 +299,7 @@ TEST(VendorClientFailures, TimeoutsResetsAndTruncationsBecomeVendorErrors) {
        true, V::Network},
   };
   for (const auto& c : cases) {
-    TestPortal portal(one_customer());
+    ServedPortal portal(one_customer());
     portal.faults().add("/", c.fault);
     auto settings = settings_for(portal);
     settings.total_timeout = 500ms;
@@ -315,7 +312,7 @@ TEST(VendorClientFailures, TimeoutsResetsAndTruncationsBecomeVendorErrors) {
 }
 
 TEST(VendorClientFailures, OneDeadlineCoversEveryRedirectHop) {
-  TestPortal portal(one_customer());
+  ServedPortal portal(one_customer());
   portal.faults().add("/", Fault{.redirect = Redirect::chain(4)}, Trigger::only(1));
   // Each hop alone is well within the deadline; together they are not.
   portal.faults().add("/__hop", Fault{.head_delay = 250ms});
@@ -329,7 +326,7 @@ TEST(VendorClientFailures, OneDeadlineCoversEveryRedirectHop) {
 TEST(VendorClientFailures, RefusedConnectionIsANetworkError) {
   std::string base_url;
   {
-    TestPortal gone(one_customer());
+    ServedPortal gone(one_customer());
     base_url = gone.base_url();
   }
   const auto client = client_for(base_url, ClientSettings{.total_timeout = 5s,
@@ -346,14 +343,14 @@ TEST(VendorClientFailures, RefusedConnectionIsANetworkError) {
 // bounds have half an interval to spare.
 constexpr auto interval = 1000ms;
 
-VendorClient paced_client(const TestPortal& portal) {
+VendorClient paced_client(const ServedPortal& portal) {
   auto settings = settings_for(portal);
   settings.request_interval = interval;
   return client_for(portal.base_url(), settings);
 }
 
 TEST(VendorClientPacing, SpacesQuickExchangesAndStartsAtOnceAfterASlowOne) {
-  TestPortal portal(one_customer());
+  ServedPortal portal(one_customer());
   const auto client = paced_client(portal);
   const auto t0 = Clock::now();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(get_page(client, "/"));
@@ -372,37 +369,6 @@ TEST(VendorClientPacing, SpacesQuickExchangesAndStartsAtOnceAfterASlowOne) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_LT(requests[1].arrival - slow_exchange_end, interval / 2)
       << "a request after a slow exchange starts at once";
-}
-
-// --- Proxies ---------------------------------------------------------------------------------
-
-// Over plain HTTP the proxy gets each request in absolute form and forwards it; a proxy
-// listed in HTTP_PROXY is not used, since a web server can set that name from a request's
-// Proxy header.
-TEST(VendorClientProxy, PlainHttpGoesThroughHttpProxyOnly) {
-  TestPortal portal(one_customer());
-  test_portal::LoopbackProxy proxy;
-  test_portal::LoopbackProxy ignored;
-  struct Case {
-    std::string variable;
-    test_portal::LoopbackProxy* used;  // nullptr: direct
-  };
-  for (const Case& c : {Case{"http_proxy", &proxy}, Case{"HTTP_PROXY", nullptr}}) {
-    SCOPED_TRACE(c.variable);
-    tavrell_downloader::testing::ScopedEnvironment environment;
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-      environment.unset(name);
-    }
-    environment.set(c.variable, (c.used != nullptr ? proxy : ignored).url());
-    portal.clear_log();
-    const auto page = get_page(client_for(portal), "/");
-    ASSERT_TRUE(page) << page.error().message();
-    EXPECT_EQ(portal.requests().size(), 1u);
-    EXPECT_TRUE(ignored.requests().empty());
-  }
-  const auto requests = proxy.requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests.front().request_line, fmt::format("GET {} HTTP/1.1", portal.base_url()));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "support/file_size_limit.hpp"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace tavrell_downloader::testing {
+
+// SIGXFSZ is ignored meanwhile, so that the write fails with EFBIG instead of ending the
+// process.
+struct FileSizeLimit::Saved {
+  rlimit limit{};
+  sighandler_t handler = SIG_DFL;
+};
+
+bool FileSizeLimit::available() { return true; }
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) : saved_(std::make_unique<Saved>()) {
+  ::getrlimit(RLIMIT_FSIZE, &saved_->limit);
+  saved_->handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved_->limit;
+  limited.rlim_cur = static_cast<rlim_t>(bytes);
+  ::setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &saved_->limit);
+  ::signal(SIGXFSZ, saved_->handler);
+}
+
+}  // namespace tavrell_downloader::testing
