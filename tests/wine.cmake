@@ -4,8 +4,6 @@
 if(NOT TARGET tvx-invoice-downloader-testportal)
   return()
 endif()
-set(TAVRELL_NATIVE_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/default CACHE PATH
-    "The native (Linux) build that holds tests/wine_e2e_tests")
 set(wine_driver ${TAVRELL_NATIVE_BUILD_DIR}/tests/wine_e2e_tests)
 
 # The zip as scripts/package makes it, for the test that unpacks it.

@@ -33,14 +33,21 @@ std::size_t append_to_string(char* data, std::size_t size, std::size_t count, vo
 }  // namespace
 
 struct ServiceConnection::Handle {
-  Handle() : curl(curl_easy_init()) {
-    if (curl == nullptr) throw std::runtime_error("portal service: curl_easy_init failed");
+  Handle()
+      : curl(curl_easy_init()),
+        // Not curl's default form type: the service would hold a form to a form's size limit.
+        headers(curl_slist_append(nullptr, "Content-Type: application/cbor")) {
+    if (curl == nullptr || headers == nullptr) throw std::runtime_error("portal service: curl_easy_init failed");
   }
-  ~Handle() { curl_easy_cleanup(curl); }
+  ~Handle() {
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+  }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
 
   CURL* curl;
+  curl_slist* headers;
 };
 
 ServiceConnection& ServiceConnection::shared() {
@@ -62,6 +69,7 @@ std::string ServiceConnection::exchange(std::string_view method, std::string_vie
   std::string answer;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request_method.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle_->headers);
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_to_string);

@@ -1,0 +1,7 @@
+#include "support/wine.hpp"
+
+namespace tavrell_downloader::testing {
+
+bool running_under_wine() { return false; }
+
+}  // namespace tavrell_downloader::testing
