@@ -129,7 +129,10 @@ std::expected<web::http::Response, VendorError> VendorClient::send_request(
     return std::unexpected(VendorError::redirect());
   }
   const auto start = pacer_->reserve(web::http::Clock::now());
-  std::this_thread::sleep_until(start);
+  // One sleep can end up to a millisecond early where the runtime sleeps in whole
+  // milliseconds (MinGW's, on Windows), and the portal must never see two requests closer
+  // together than the interval.
+  while (web::http::Clock::now() < start) std::this_thread::sleep_until(start);
   const auto deadline = web::http::Clock::now() + total_timeout_;
   auto response = web::http::send_following_redirects(*session_, std::move(request),
                                                       same_origin_policy(base_url_),

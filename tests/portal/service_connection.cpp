@@ -97,7 +97,7 @@ std::chrono::steady_clock::duration ServiceConnection::measure_clock_offset() {
   using std::chrono::steady_clock;
   steady_clock::duration best_round_trip = steady_clock::duration::max();
   steady_clock::duration offset{};
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
     const auto before = steady_clock::now();
     const auto service_now = std::chrono::nanoseconds(wire::decode_number(exchange("GET", "/clock")));
     const auto after = steady_clock::now();
