@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,9 @@ using namespace std::chrono_literals;
 constexpr const char* usage =
     "Usage: tvx-testportal-service run|start|stop ADDRESS-FILE\n"
     "  run    serves in the foreground, with its address written to ADDRESS-FILE\n"
-    "  start  the same in the background; returns once the address is written\n"
-    "  stop   stops the service whose address is in ADDRESS-FILE\n"
+    "  start  the same in the background; returns once the address is written, at once when\n"
+    "         a service already answers at the address in ADDRESS-FILE\n"
+    "  stop   stops the service whose address is in ADDRESS-FILE, if any\n"
     "The service stops by itself after 30 minutes without a request.\n";
 
 constexpr auto idle_limit = std::chrono::seconds(30min);
@@ -64,18 +66,35 @@ int start_in_background(PortalService& service, const std::filesystem::path& fil
   return 0;
 }
 
-int stop(const std::filesystem::path& file) {
+std::optional<std::string> recorded_address(const std::filesystem::path& file) {
   std::ifstream in(file);
   std::string address;
-  if (!std::getline(in, address)) {
-    fmt::print(stderr, "tvx-testportal-service: no address in {}\n", file.string());
-    return 1;
+  if (!std::getline(in, address) || address.empty()) return std::nullopt;
+  return address;
+}
+
+// ctest may run the start and the stop more than once (--repeat), so a second start keeps the
+// service that answers, and a stop without a service is no error.
+bool service_answers(const std::filesystem::path& file) {
+  const auto address = recorded_address(file);
+  if (!address) return false;
+  httplib::Client client(*address);
+  client.set_connection_timeout(2);
+  const auto result = client.Get("/clock");
+  return result && result->status == 200;
+}
+
+int stop(const std::filesystem::path& file) {
+  const auto address = recorded_address(file);
+  if (!address) {
+    fmt::print("tvx-testportal-service: no service recorded in {}\n", file.string());
+    return 0;
   }
-  httplib::Client client(address);
+  httplib::Client client(*address);
   const auto result = client.Post("/stop");
   std::filesystem::remove(file);
   if (!result) {
-    fmt::print(stderr, "tvx-testportal-service: no service at {} (already stopped)\n", address);
+    fmt::print("tvx-testportal-service: no service at {} (already stopped)\n", *address);
   }
   return 0;
 }
@@ -95,6 +114,7 @@ int main(int argc, char** argv) {
       fmt::print(stderr, "{}", usage);
       return 2;
     }
+    if (command == "start" && service_answers(file)) return 0;
     PortalService service;
     if (command == "start") return start_in_background(service, file);
     write_address(file, service.address());
