@@ -56,6 +56,43 @@ std::string windows_path(const fs::path& path) {
   return text;
 }
 
+// Runs a Windows command (wine's own reg, cmd, …) in `prefix` to its end.
+tavrell_test::ProcessOutcome run_in_prefix(const fs::path& prefix, std::vector<std::string> command) {
+  command.insert(command.begin(), {wine_run, prefix.string()});
+  return tavrell_test::run_process(command, tavrell_test::current_environment(), "", 60s);
+}
+
+bool succeeded(const tavrell_test::ProcessOutcome& outcome) { return outcome.finished && outcome.exit_status == 0; }
+
+// While it lives, the prefix's shell opens folders with `command` (%1 being the folder), as
+// it would with a user's own choice of file manager; afterwards wine's own entry is back.
+// That entry also names Explorer's DDE conversation, which the shell tries after the
+// command and reports as failed when nothing answers, so the whole "open" verb of folders is
+// replaced, not just its command.
+class FolderOpenCommand {
+ public:
+  FolderOpenCommand(fs::path prefix, const std::string& command) : prefix_(std::move(prefix)) {
+    saved_ = succeeded(run_in_prefix(prefix_, {"reg", "export", verb_key, windows_path(saved_verb_ / "open.reg"), "/y"}));
+    (void)run_in_prefix(prefix_, {"reg", "delete", verb_key, "/f"});
+    installed_ = succeeded(run_in_prefix(prefix_, {"reg", "add", verb_key + "\\command", "/ve", "/d", command, "/f"}));
+  }
+  ~FolderOpenCommand() {
+    (void)run_in_prefix(prefix_, {"reg", "delete", verb_key, "/f"});
+    if (saved_) (void)run_in_prefix(prefix_, {"reg", "import", windows_path(saved_verb_ / "open.reg")});
+  }
+  FolderOpenCommand(const FolderOpenCommand&) = delete;
+  FolderOpenCommand& operator=(const FolderOpenCommand&) = delete;
+
+  bool installed() const { return installed_; }
+
+ private:
+  inline static const std::string verb_key = "HKCR\\Folder\\shell\\open";
+  fs::path prefix_;
+  const testing::TempDir saved_verb_;
+  bool saved_ = false;
+  bool installed_ = false;
+};
+
 class WindowsProgramE2e : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,11 +116,14 @@ class WindowsProgramE2e : public ::testing::Test {
     }
   }
 
-  // The user's profile folder inside the prefix (C:\users\<name>).
-  fs::path profile() const {
+  // wine names the Windows user after the Linux one.
+  static std::string user_name() {
     const passwd* entry = ::getpwuid(::getuid());
-    return prefix_ / "drive_c" / "users" / (entry != nullptr ? entry->pw_name : "root");
+    return entry != nullptr ? entry->pw_name : "root";
   }
+  // The user's profile folder inside the prefix (C:\users\<name>), and as Windows names it.
+  fs::path profile() const { return prefix_ / "drive_c" / "users" / user_name(); }
+  static std::string windows_profile() { return "C:\\users\\" + user_name(); }
   fs::path invoice_dir() const { return profile() / "Downloads" / "Tavrell"; }
   fs::path data_dir() const { return profile() / "AppData" / "Local" / "tvx-invoice-downloader" / "data"; }
   std::string log_text() const { return testing::read_all_files_below(data_dir() / "logs"); }
@@ -95,10 +135,8 @@ class WindowsProgramE2e : public ::testing::Test {
     fs::remove_all(profile() / "AppData" / "Local" / "tvx-invoice-downloader");
     // wine keeps each generic credential as a key of its own; only the program's is removed,
     // since the Credential Manager tests may be using the same prefix meanwhile.
-    (void)tavrell_test::run_process({wine_run, prefix_.string(), "reg", "delete",
-                                     "HKCU\\Software\\Wine\\Credential Manager\\Generic: default.tvx-invoice-downloader",
-                                     "/f"},
-                                    tavrell_test::current_environment(), "", 60s);
+    (void)run_in_prefix(prefix_, {"reg", "delete",
+                         "HKCU\\Software\\Wine\\Credential Manager\\Generic: default.tvx-invoice-downloader", "/f"});
   }
 
   ProgramRun start() { return start({program_}, {}); }
@@ -189,6 +227,34 @@ TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
   ASSERT_TRUE(third.expect_next("Customer number or email:"));
   third.process().send(NamedKey::Escape);
   expect_exit(third, 0);
+}
+
+// The menu's folder entries hand the folder to the shell, which opens it with the command
+// the system has for folders (Explorer's place taken here by a recorder): each entry opens
+// exactly its folder, by its Windows name, and the menu goes on.
+TEST_F(WindowsProgramE2e, OpensTheDownloadAndLogFoldersThroughTheShell) {
+  const auto recorder = environment_value("TVX_FOLDER_OPENER");
+  if (!recorder) GTEST_SKIP() << "TVX_FOLDER_OPENER is not set; the windows preset's ctest builds the recorder";
+  const testing::TempDir records;
+  const fs::path record = records / "opened.txt";
+  const FolderOpenCommand opener(prefix_, fmt::format("\"{}\" \"{}\" \"%1\"", windows_path(*recorder), windows_path(record)));
+  ASSERT_TRUE(opener.installed());
+  const auto opened = [&record] { return fs::exists(record) ? testing::read_file_text(record) : std::string(); };
+
+  ProgramRun run = start();
+  ASSERT_TRUE(run.sign_in(customer_number, password_));
+  ASSERT_TRUE(run.expect_next("Login successful."));
+  ASSERT_TRUE(run.choose("Open download folder"));
+  // The shell starts the opener and returns at once; the recorder writes a moment later.
+  ASSERT_TRUE(run.process().wait_until([&] { return !opened().empty(); }, 60s)) << run.text();
+  ASSERT_TRUE(run.choose("Open log folder"));
+  ASSERT_TRUE(run.process().wait_until([&] { return opened().ends_with("logs\n"); }, 60s)) << opened() << run.text();
+  ASSERT_TRUE(run.choose("Exit"));
+  expect_exit(run, 0);
+  EXPECT_EQ(opened(), windows_profile() + "\\Downloads\\Tavrell\n" + windows_profile() +
+                          "\\AppData\\Local\\tvx-invoice-downloader\\data\\logs\n");
+  EXPECT_FALSE(run.text().contains("Could not open")) << run.text();
+  EXPECT_TRUE(fs::is_directory(invoice_dir()));
 }
 
 // Ctrl+C while an invoice arrives: the program ends at once, the half-arrived invoice is
