@@ -25,6 +25,7 @@
 #include "portal/loopback_proxy.hpp"
 #include "portal/sample_model.hpp"
 #include "portal/test_portal.hpp"
+#include "support/basic_authorization.hpp"
 #include "support/file_text.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
@@ -317,6 +318,28 @@ TEST_F(WindowsProgramE2e, TheUnpackedZipSignsInAndDownloadsThroughAProxy) {
   EXPECT_EQ(files_in(invoice_dir() / year).size(), 2u);
   ASSERT_FALSE(proxy.requests().empty());
   EXPECT_EQ(proxy.requests().front().request_line, "CONNECT www.tavrell.de:443 HTTP/1.1");
+}
+
+// The proxy variables come through the C library's narrow environment, which Windows hands
+// out in the process's code page. The manifest makes that UTF-8, the program's own encoding,
+// so a proxy login outside ASCII reaches the proxy as the user wrote it; under the system's
+// code page (windows-1252 here) "ü" would arrive as a byte that is no UTF-8 at all.
+TEST_F(WindowsProgramE2e, AProxyLoginOutsideAsciiReachesTheProxyAsUtf8) {
+  const std::string user = "J\u00fcrgen.Wei\u00df";
+  const std::string proxy_password = "Kennw\u00f6rt-\u20ac";
+  test_portal::LoopbackProxy proxy;
+  ProgramRun run = start({program_}, {{"https_proxy", fmt::format("http://{}:{}@127.0.0.1:{}", user, proxy_password, proxy.port())},
+                                      // wine reads the Linux environment in the locale's encoding.
+                                      {"LC_ALL", "C.UTF-8"}});
+  ASSERT_TRUE(run.sign_in(customer_number, password_));
+  ASSERT_TRUE(run.expect_next("Login successful."));
+  ASSERT_TRUE(run.choose("Exit"));
+  expect_exit(run, 0);
+  const auto requests = proxy.requests();
+  ASSERT_FALSE(requests.empty());
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.proxy_authorization, testing::basic_authorization(user, proxy_password));
+  }
 }
 
 // Started on its own, as a double-click starts it, the program has a console window to
