@@ -107,6 +107,7 @@ class WindowsProgramE2e : public ::testing::Test {
     program_ = *program;
     prefix_ = *prefix;
     forget_everything();
+    if (HasFatalFailure()) return;
     portal_ = std::make_unique<test_portal::TestPortal>(
         test_portal::three_order_model(calendar::today_local(), password_), test_portal::PortalOptions{.https = true});
   }
@@ -132,12 +133,16 @@ class WindowsProgramE2e : public ::testing::Test {
   // No invoices, history, log or saved login of an earlier test: the prefix is shared by
   // the whole run, since preparing one takes many seconds.
   void forget_everything() {
-    fs::remove_all(invoice_dir());
-    fs::remove_all(profile() / "AppData" / "Local" / "tvx-invoice-downloader");
     // wine keeps each generic credential as a key of its own; only the program's is removed,
-    // since the Credential Manager tests may be using the same prefix meanwhile.
+    // since the Credential Manager tests may be using the same prefix meanwhile. Running it
+    // also prepares the prefix, with profile folders of its own (scripts/wine-run).
     (void)run_in_prefix(prefix_, {"reg", "delete",
                          "HKCU\\Software\\Wine\\Credential Manager\\Generic: default.tvx-invoice-downloader", "/f"});
+    // Clearing a Downloads folder that wine linked to the Linux user's own would delete
+    // their invoices.
+    ASSERT_FALSE(fs::is_symlink(profile() / "Downloads")) << profile() / "Downloads" << " is a link out of the prefix";
+    fs::remove_all(invoice_dir());
+    fs::remove_all(profile() / "AppData" / "Local" / "tvx-invoice-downloader");
   }
 
   ProgramRun start() { return start({program_}, {}); }
