@@ -6,6 +6,12 @@ if(NOT TARGET tvx-invoice-downloader-testportal)
 endif()
 set(wine_driver ${TAVRELL_NATIVE_BUILD_DIR}/tests/wine_e2e_tests)
 
+# What the tests make the prefix's shell open folders with, in place of Explorer.
+add_executable(folder_opener_recorder ${CMAKE_CURRENT_LIST_DIR}/wine/folder_opener_recorder.cpp)
+target_link_libraries(folder_opener_recorder PRIVATE tavrell_platform)
+target_link_options(folder_opener_recorder PRIVATE -municode)
+tavrell_warnings(folder_opener_recorder)
+
 # The zip as scripts/package makes it, for the test that unpacks it.
 set(wine_zip_dir ${CMAKE_BINARY_DIR}/package-test)
 add_test(NAME windows_zip.build
@@ -23,7 +29,7 @@ foreach(source IN LISTS wine_test_sources)
     set_tests_properties(${name} PROPERTIES
       LABELS "wine;e2e"
       TIMEOUT 600
-      ENVIRONMENT "TVX_WINDOWS_PROGRAM=$<TARGET_FILE:tvx-invoice-downloader-testportal>;TVX_DEFAULT_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix;TVX_WINDOWS_ZIP=${wine_zip}"
+      ENVIRONMENT "TVX_WINDOWS_PROGRAM=$<TARGET_FILE:tvx-invoice-downloader-testportal>;TVX_DEFAULT_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix;TVX_WINDOWS_ZIP=${wine_zip};TVX_FOLDER_OPENER=$<TARGET_FILE:folder_opener_recorder>"
       FIXTURES_REQUIRED windows_zip
       # One wine prefix for all of them: they share its Credential Manager and folders.
       RESOURCE_LOCK wine_profile)

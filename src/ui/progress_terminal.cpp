@@ -40,11 +40,11 @@ void TerminalProgress::show_spinner() {
   std::lock_guard lock(mutex_);
   bar_.reset();
   draw_locked(spinner_line(0));
-  spinner_ = std::jthread([this](std::stop_token stop) {
+  spinner_stopping_ = false;
+  spinner_ = std::thread([this] {
     std::unique_lock thread_lock(mutex_);
     for (std::size_t tick = 1;; ++tick) {
-      wake_.wait_for(thread_lock, stop, spinner_interval, [] { return false; });
-      if (stop.stop_requested()) return;
+      if (wake_.wait_for(thread_lock, spinner_interval, [this] { return spinner_stopping_; })) return;
       draw_locked(spinner_line(tick));
     }
   });
@@ -84,7 +84,11 @@ void TerminalProgress::clear() {
 
 void TerminalProgress::stop_spinner() {
   if (!spinner_.joinable()) return;
-  spinner_.request_stop();
+  {
+    std::lock_guard lock(mutex_);
+    spinner_stopping_ = true;
+  }
+  wake_.notify_one();
   spinner_.join();
 }
 

@@ -23,7 +23,11 @@ namespace tavrell_downloader::ui {
 // The spinner is redrawn every 100 ms by a thread of its own, the only one that draws
 // besides the program's main thread (a download's background sync may run beside it, but
 // never writes to the terminal); it exists only while the spinner is shown and is stopped
-// and joined before anything else is drawn.
+// and joined before anything else is drawn. Its stop is a flag under the mutex that the
+// thread checks at every tick, so it ends within one interval even when the wake-up is lost.
+// A stop_token wait (condition_variable_any with a stop_callback) hung for good here on
+// Windows: the callback's completion semaphore of GCC 12's library can miss its wake-up on
+// MinGW, leaving the spinner thread waiting and the main thread joining it forever.
 class TerminalProgress final : public ProgressDisplay {
  public:
   TerminalProgress();
@@ -52,8 +56,9 @@ class TerminalProgress final : public ProgressDisplay {
   bool enabled_;
   terminal::Capabilities capabilities_;
   std::mutex mutex_;
-  std::condition_variable_any wake_;
-  std::jthread spinner_;
+  std::condition_variable wake_;
+  std::thread spinner_;
+  bool spinner_stopping_ = false;
   std::optional<Bar> bar_;
   terminal::Renderer renderer_;
   bool shown_ = false;

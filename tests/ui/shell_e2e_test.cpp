@@ -26,6 +26,7 @@
 #include "portal/loopback_proxy.hpp"
 #include "portal/sample_model.hpp"
 #include "portal/test_portal.hpp"
+#include "support/basic_authorization.hpp"
 #include "support/download_invariants.hpp"
 #include "support/file_text.hpp"
 #include "support/program_sandbox.hpp"
@@ -607,22 +608,6 @@ TEST(ShellWithoutDesktop, LibraryMessagesStayOffTheScreen) {
 
 // --- Behind a proxy ---------------------------------------------------------------------------
 
-std::string base64(std::string_view text) {
-  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); i += 3) {
-    std::uint32_t group = 0;
-    const std::size_t length = std::min<std::size_t>(3, text.size() - i);
-    for (std::size_t j = 0; j < 3; ++j) {
-      group = (group << 8) | (j < length ? static_cast<unsigned char>(text[i + j]) : 0U);
-    }
-    for (std::size_t j = 0; j < 4; ++j) {
-      out += j <= length ? alphabet[(group >> (18 - 6 * j)) & 0x3FU] : '=';
-    }
-  }
-  return out;
-}
-
 // An office network's proxy with a login of its own: the whole run goes through it (a tunnel
 // per connection), none of it past it, and its password shows up nowhere.
 TEST_F(ShellE2e, DownloadsThroughTheProxyAndNeverDirectly) {
@@ -637,7 +622,7 @@ TEST_F(ShellE2e, DownloadsThroughTheProxyAndNeverDirectly) {
   const std::string tunnel = fmt::format("CONNECT localhost:{} HTTP/1.1", portal_->port());
   for (const auto& request : requests) {
     EXPECT_EQ(request.request_line, tunnel);
-    EXPECT_EQ(request.proxy_authorization, "Basic " + base64("office:" + proxy_password));
+    EXPECT_EQ(request.proxy_authorization, testing::basic_authorization("office", proxy_password));
   }
   EXPECT_EQ(portal_->connection_count(), requests.size()) << "a connection reached the portal directly";
   EXPECT_FALSE(portal_->requests_to("/auftrag_rechnung.htm").empty());

@@ -25,6 +25,7 @@
 #include "portal/loopback_proxy.hpp"
 #include "portal/sample_model.hpp"
 #include "portal/test_portal.hpp"
+#include "support/basic_authorization.hpp"
 #include "support/file_text.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
@@ -56,6 +57,43 @@ std::string windows_path(const fs::path& path) {
   return text;
 }
 
+// Runs a Windows command (wine's own reg, cmd, …) in `prefix` to its end.
+tavrell_test::ProcessOutcome run_in_prefix(const fs::path& prefix, std::vector<std::string> command) {
+  command.insert(command.begin(), {wine_run, prefix.string()});
+  return tavrell_test::run_process(command, tavrell_test::current_environment(), "", 60s);
+}
+
+bool succeeded(const tavrell_test::ProcessOutcome& outcome) { return outcome.finished && outcome.exit_status == 0; }
+
+// While it lives, the prefix's shell opens folders with `command` (%1 being the folder), as
+// it would with a user's own choice of file manager; afterwards wine's own entry is back.
+// That entry also names Explorer's DDE conversation, which the shell tries after the
+// command and reports as failed when nothing answers, so the whole "open" verb of folders is
+// replaced, not just its command.
+class FolderOpenCommand {
+ public:
+  FolderOpenCommand(fs::path prefix, const std::string& command) : prefix_(std::move(prefix)) {
+    saved_ = succeeded(run_in_prefix(prefix_, {"reg", "export", verb_key, windows_path(saved_verb_ / "open.reg"), "/y"}));
+    (void)run_in_prefix(prefix_, {"reg", "delete", verb_key, "/f"});
+    installed_ = succeeded(run_in_prefix(prefix_, {"reg", "add", verb_key + "\\command", "/ve", "/d", command, "/f"}));
+  }
+  ~FolderOpenCommand() {
+    (void)run_in_prefix(prefix_, {"reg", "delete", verb_key, "/f"});
+    if (saved_) (void)run_in_prefix(prefix_, {"reg", "import", windows_path(saved_verb_ / "open.reg")});
+  }
+  FolderOpenCommand(const FolderOpenCommand&) = delete;
+  FolderOpenCommand& operator=(const FolderOpenCommand&) = delete;
+
+  bool installed() const { return installed_; }
+
+ private:
+  inline static const std::string verb_key = "HKCR\\Folder\\shell\\open";
+  fs::path prefix_;
+  const testing::TempDir saved_verb_;
+  bool saved_ = false;
+  bool installed_ = false;
+};
+
 class WindowsProgramE2e : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,6 +107,7 @@ class WindowsProgramE2e : public ::testing::Test {
     program_ = *program;
     prefix_ = *prefix;
     forget_everything();
+    if (HasFatalFailure()) return;
     portal_ = std::make_unique<test_portal::TestPortal>(
         test_portal::three_order_model(calendar::today_local(), password_), test_portal::PortalOptions{.https = true});
   }
@@ -79,11 +118,14 @@ class WindowsProgramE2e : public ::testing::Test {
     }
   }
 
-  // The user's profile folder inside the prefix (C:\users\<name>).
-  fs::path profile() const {
+  // wine names the Windows user after the Linux one.
+  static std::string user_name() {
     const passwd* entry = ::getpwuid(::getuid());
-    return prefix_ / "drive_c" / "users" / (entry != nullptr ? entry->pw_name : "root");
+    return entry != nullptr ? entry->pw_name : "root";
   }
+  // The user's profile folder inside the prefix (C:\users\<name>), and as Windows names it.
+  fs::path profile() const { return prefix_ / "drive_c" / "users" / user_name(); }
+  static std::string windows_profile() { return "C:\\users\\" + user_name(); }
   fs::path invoice_dir() const { return profile() / "Downloads" / "Tavrell"; }
   fs::path data_dir() const { return profile() / "AppData" / "Local" / "tvx-invoice-downloader" / "data"; }
   std::string log_text() const { return testing::read_all_files_below(data_dir() / "logs"); }
@@ -91,14 +133,16 @@ class WindowsProgramE2e : public ::testing::Test {
   // No invoices, history, log or saved login of an earlier test: the prefix is shared by
   // the whole run, since preparing one takes many seconds.
   void forget_everything() {
+    // wine keeps each generic credential as a key of its own; only the program's is removed,
+    // since the Credential Manager tests may be using the same prefix meanwhile. Running it
+    // also prepares the prefix, with profile folders of its own (scripts/wine-run).
+    (void)run_in_prefix(prefix_, {"reg", "delete",
+                         "HKCU\\Software\\Wine\\Credential Manager\\Generic: default.tvx-invoice-downloader", "/f"});
+    // Clearing a Downloads folder that wine linked to the Linux user's own would delete
+    // their invoices.
+    ASSERT_FALSE(fs::is_symlink(profile() / "Downloads")) << profile() / "Downloads" << " is a link out of the prefix";
     fs::remove_all(invoice_dir());
     fs::remove_all(profile() / "AppData" / "Local" / "tvx-invoice-downloader");
-    // wine keeps each generic credential as a key of its own; only the program's is removed,
-    // since the Credential Manager tests may be using the same prefix meanwhile.
-    (void)tavrell_test::run_process({wine_run, prefix_.string(), "reg", "delete",
-                                     "HKCU\\Software\\Wine\\Credential Manager\\Generic: default.tvx-invoice-downloader",
-                                     "/f"},
-                                    tavrell_test::current_environment(), "", 60s);
   }
 
   ProgramRun start() { return start({program_}, {}); }
@@ -191,6 +235,34 @@ TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
   expect_exit(third, 0);
 }
 
+// The menu's folder entries hand the folder to the shell, which opens it with the command
+// the system has for folders (Explorer's place taken here by a recorder): each entry opens
+// exactly its folder, by its Windows name, and the menu goes on.
+TEST_F(WindowsProgramE2e, OpensTheDownloadAndLogFoldersThroughTheShell) {
+  const auto recorder = environment_value("TVX_FOLDER_OPENER");
+  if (!recorder) GTEST_SKIP() << "TVX_FOLDER_OPENER is not set; the windows preset's ctest builds the recorder";
+  const testing::TempDir records;
+  const fs::path record = records / "opened.txt";
+  const FolderOpenCommand opener(prefix_, fmt::format("\"{}\" \"{}\" \"%1\"", windows_path(*recorder), windows_path(record)));
+  ASSERT_TRUE(opener.installed());
+  const auto opened = [&record] { return fs::exists(record) ? testing::read_file_text(record) : std::string(); };
+
+  ProgramRun run = start();
+  ASSERT_TRUE(run.sign_in(customer_number, password_));
+  ASSERT_TRUE(run.expect_next("Login successful."));
+  ASSERT_TRUE(run.choose("Open download folder"));
+  // The shell starts the opener and returns at once; the recorder writes a moment later.
+  ASSERT_TRUE(run.process().wait_until([&] { return !opened().empty(); }, 60s)) << run.text();
+  ASSERT_TRUE(run.choose("Open log folder"));
+  ASSERT_TRUE(run.process().wait_until([&] { return opened().ends_with("logs\n"); }, 60s)) << opened() << run.text();
+  ASSERT_TRUE(run.choose("Exit"));
+  expect_exit(run, 0);
+  EXPECT_EQ(opened(), windows_profile() + "\\Downloads\\Tavrell\n" + windows_profile() +
+                          "\\AppData\\Local\\tvx-invoice-downloader\\data\\logs\n");
+  EXPECT_FALSE(run.text().contains("Could not open")) << run.text();
+  EXPECT_TRUE(fs::is_directory(invoice_dir()));
+}
+
 // Ctrl+C while an invoice arrives: the program ends at once, the half-arrived invoice is
 // deleted, and the next run fetches exactly what is missing.
 TEST_F(WindowsProgramE2e, CtrlCDuringADownloadLeavesNoTemporaryFile) {
@@ -251,6 +323,28 @@ TEST_F(WindowsProgramE2e, TheUnpackedZipSignsInAndDownloadsThroughAProxy) {
   EXPECT_EQ(files_in(invoice_dir() / year).size(), 2u);
   ASSERT_FALSE(proxy.requests().empty());
   EXPECT_EQ(proxy.requests().front().request_line, "CONNECT www.tavrell.de:443 HTTP/1.1");
+}
+
+// The proxy variables come through the C library's narrow environment, which Windows hands
+// out in the process's code page. The manifest makes that UTF-8, the program's own encoding,
+// so a proxy login outside ASCII reaches the proxy as the user wrote it; under the system's
+// code page (windows-1252 here) "ü" would arrive as a byte that is no UTF-8 at all.
+TEST_F(WindowsProgramE2e, AProxyLoginOutsideAsciiReachesTheProxyAsUtf8) {
+  const std::string user = "J\u00fcrgen.Wei\u00df";
+  const std::string proxy_password = "Kennw\u00f6rt-\u20ac";
+  test_portal::LoopbackProxy proxy;
+  ProgramRun run = start({program_}, {{"https_proxy", fmt::format("http://{}:{}@127.0.0.1:{}", user, proxy_password, proxy.port())},
+                                      // wine reads the Linux environment in the locale's encoding.
+                                      {"LC_ALL", "C.UTF-8"}});
+  ASSERT_TRUE(run.sign_in(customer_number, password_));
+  ASSERT_TRUE(run.expect_next("Login successful."));
+  ASSERT_TRUE(run.choose("Exit"));
+  expect_exit(run, 0);
+  const auto requests = proxy.requests();
+  ASSERT_FALSE(requests.empty());
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.proxy_authorization, testing::basic_authorization(user, proxy_password));
+  }
 }
 
 // Started on its own, as a double-click starts it, the program has a console window to
