@@ -170,6 +170,16 @@ class WindowsProgramE2e : public ::testing::Test {
     EXPECT_EQ(status.code, code) << run.text();
   }
 
+  // A first start: signs in, saves the login, downloads this year's two invoices and exits.
+  void sign_in_and_download_what_is_new(ProgramRun& run) const {
+    ASSERT_TRUE(run.sign_in(customer_number, password_));
+    ASSERT_TRUE(run.expect_next("Login successful. Login details saved securely."));
+    ASSERT_TRUE(run.choose("Download new invoices"));
+    ASSERT_TRUE(run.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
+    ASSERT_TRUE(run.choose("Exit"));
+    expect_exit(run, 0);
+  }
+
   std::vector<std::string> files_in(const fs::path& folder) const {
     std::vector<std::string> names;
     if (!fs::is_directory(folder)) return names;
@@ -193,12 +203,7 @@ TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
   const std::string year = std::to_string(static_cast<int>(today.year()));
   {
     ProgramRun first = start();
-    ASSERT_TRUE(first.sign_in(customer_number, password_));
-    ASSERT_TRUE(first.expect_next("Login successful. Login details saved securely."));
-    ASSERT_TRUE(first.choose("Download new invoices"));
-    ASSERT_TRUE(first.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
-    ASSERT_TRUE(first.choose("Exit"));
-    expect_exit(first, 0);
+    ASSERT_NO_FATAL_FAILURE(sign_in_and_download_what_is_new(first));
   }
   EXPECT_EQ(files_in(invoice_dir() / year),
             (std::vector<std::string>{fmt::format("{}-01-02_26001-1.pdf", year),
@@ -313,12 +318,7 @@ TEST_F(WindowsProgramE2e, TheUnpackedZipSignsInAndDownloadsThroughAProxy) {
   test_portal::LoopbackProxy proxy;
   proxy.tunnel_everything_to(portal_->port());
   ProgramRun run = start({program.string()}, {{"https_proxy", proxy.url()}});
-  ASSERT_TRUE(run.sign_in(customer_number, password_));
-  ASSERT_TRUE(run.expect_next("Login successful. Login details saved securely."));
-  ASSERT_TRUE(run.choose("Download new invoices"));
-  ASSERT_TRUE(run.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
-  ASSERT_TRUE(run.choose("Exit"));
-  expect_exit(run, 0);
+  ASSERT_NO_FATAL_FAILURE(sign_in_and_download_what_is_new(run));
   const std::string year = std::to_string(static_cast<int>(calendar::today_local().year()));
   EXPECT_EQ(files_in(invoice_dir() / year).size(), 2u);
   ASSERT_FALSE(proxy.requests().empty());
