@@ -49,20 +49,14 @@ test_support::FolderTree plant_users_files(const fs::path& invoice_dir, int year
   return test_support::read_folder_tree(invoice_dir);
 }
 
-bool has_program_temporary(const fs::path& folder) {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (it->is_regular_file(error) && is_program_temporary(it->path())) return true;
-  }
-  return false;
-}
-
+// By name alone: it is asked again and again while an invoice arrives.
 std::set<fs::path> program_temporaries(const paths::AppPaths& paths) {
   std::set<fs::path> found;
   for (const fs::path& folder : {paths.invoice_dir(), paths.data_dir()}) {
-    for (const auto& [name, entry] : test_support::read_folder_tree(folder)) {
-      if (entry.type == test_support::FolderEntry::Type::File && is_program_temporary(name)) found.insert(folder / name);
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+      if (it->is_regular_file(error) && is_program_temporary(it->path())) found.insert(it->path());
     }
   }
   return found;
@@ -344,6 +338,7 @@ std::string Walk::interrupt_transfer(const Step& step) {
   });
   std::string command = "at the menu";
   portal_.faults().add(invoice_route, slow_body, Trigger::every());
+  const auto before_command = program_temporaries(sandbox_.app_paths());
   if (something_new) {
     command = "during Download new invoices";
     program.choose("Download new invoices");
@@ -356,10 +351,10 @@ std::string Walk::interrupt_transfer(const Step& step) {
     program.answer("invoices again?", "y");
   }
   if (command != "at the menu") {
-    // The moment a temporary file shows up, the invoice is arriving; then a little later.
-    const fs::path invoices_folder = sandbox_.app_paths().invoice_dir();
+    // The moment a temporary file of this run shows up, the invoice is arriving (a key typed
+    // before that may still meet a prompt); then a little later.
     program.process().wait_until(
-        [&] { return has_program_temporary(invoices_folder) || menu_ready(); }, 30s);
+        [&] { return program_temporaries(sandbox_.app_paths()) != before_command || menu_ready(); }, 30s);
     program.process().wait_until([] { return false; }, std::chrono::milliseconds(step.pick % 30));
   }
   if (signal == SIGINT) {
