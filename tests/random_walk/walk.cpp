@@ -222,6 +222,10 @@ void Walk::start() {
 void Walk::finish_run() {
   finished_output_ += run_->text();
   run_.reset();
+  // A fault armed for the next command is not meant for the next start's sign-in.
+  portal_.faults().clear();
+  outcome_fault_armed_ = false;
+  session_expiry_armed_ = false;
 }
 
 bool Walk::menu_ready() {
@@ -275,11 +279,8 @@ std::string Walk::download(std::string_view label, const DateSpan& span, std::op
 void Walk::after_command() {
   portal_.faults().clear();
   outcome_fault_armed_ = false;
-  if (session_expiry_armed_) {
-    // The program never signs in again within a run: the user starts it again.
-    session_expiry_armed_ = false;
-    exit_program();
-  }
+  // The program never signs in again within a run: the user starts it again.
+  if (session_expiry_armed_) exit_program();
 }
 
 std::string Walk::redownload_or_not(const Step& step) {
@@ -373,9 +374,6 @@ std::string Walk::interrupt_transfer(const Step& step) {
     facts_.left_by_kill = left_by_kill_;
   }
   finish_run();
-  portal_.faults().clear();
-  outcome_fault_armed_ = false;
-  session_expiry_armed_ = false;
   return fmt::format("{} {}", signal_name(signal), command);
 }
 
