@@ -147,9 +147,13 @@ std::string Walk::portal_step(const Step& step) {
 
 std::string Walk::arm(const std::string& route, Fault fault, Trigger trigger, bool changes_outcome,
                       std::string description) {
-  portal_.faults().add(route, std::move(fault), trigger);
+  armed_.push_back({route, std::move(fault), trigger});
   outcome_fault_armed_ = outcome_fault_armed_ || changes_outcome;
   return description;
+}
+
+void Walk::switch_on_armed_faults() {
+  for (const ArmedFault& armed : armed_) portal_.faults().add(armed.route, armed.fault, armed.trigger);
 }
 
 std::string Walk::hostile_detail_page() const {
@@ -222,10 +226,6 @@ void Walk::start() {
 void Walk::finish_run() {
   finished_output_ += run_->text();
   run_.reset();
-  // A fault armed for the next command is not meant for the next start's sign-in.
-  portal_.faults().clear();
-  outcome_fault_armed_ = false;
-  session_expiry_armed_ = false;
 }
 
 bool Walk::menu_ready() {
@@ -256,6 +256,7 @@ std::string Walk::download(std::string_view label, const DateSpan& span, std::op
   const Observation before = observe(sandbox_.app_paths());
   const bool judged = !outcome_fault_armed_;
   auto& program = running();
+  switch_on_armed_faults();
   if (!program.choose(label)) return std::string(label);
   if (year) program.answer("Calendar year:", std::to_string(*year));
   if (redownload) program.answer("invoices again?", "y");
@@ -276,11 +277,19 @@ std::string Walk::download(std::string_view label, const DateSpan& span, std::op
   return seen ? fmt::format("{}: {}", what, describe(*seen)) : what + ": no summary";
 }
 
-void Walk::after_command() {
+void Walk::disarm() {
   portal_.faults().clear();
+  armed_.clear();
   outcome_fault_armed_ = false;
+}
+
+void Walk::after_command() {
+  disarm();
   // The program never signs in again within a run: the user starts it again.
-  if (session_expiry_armed_) exit_program();
+  if (session_expiry_armed_) {
+    session_expiry_armed_ = false;
+    exit_program();
+  }
 }
 
 std::string Walk::redownload_or_not(const Step& step) {
@@ -338,6 +347,7 @@ std::string Walk::interrupt_transfer(const Step& step) {
     return !before.history || !before.history->is_downloaded(invoice->id);
   });
   std::string command = "at the menu";
+  switch_on_armed_faults();
   portal_.faults().add(invoice_route, slow_body, Trigger::every());
   const auto before_command = program_temporaries(sandbox_.app_paths());
   if (something_new) {
@@ -374,6 +384,8 @@ std::string Walk::interrupt_transfer(const Step& step) {
     facts_.left_by_kill = left_by_kill_;
   }
   finish_run();
+  disarm();
+  session_expiry_armed_ = false;
   return fmt::format("{} {}", signal_name(signal), command);
 }
 

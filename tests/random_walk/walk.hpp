@@ -40,6 +40,9 @@ class Walk {
   void publish_model();
   std::string arm(const std::string& route, test_portal::Fault fault, test_portal::Trigger trigger,
                   bool changes_outcome, std::string description);
+  // Faults wait for the next download command, so that no start's sign-in meets them.
+  void switch_on_armed_faults();
+  void disarm();
   std::string hostile_detail_page() const;
 
   test_support::ProgramRun& running();
@@ -73,6 +76,12 @@ class Walk {
   std::string command_output_;   // what the last command showed before the menu came back
   std::string finished_output_;  // what the ended runs showed
   bool login_saved_ = false;
+  struct ArmedFault {
+    std::string route;
+    test_portal::Fault fault;
+    test_portal::Trigger trigger;
+  };
+  std::vector<ArmedFault> armed_;     // for the next download command
   bool outcome_fault_armed_ = false;  // the next command meets a portal that misbehaves
   bool session_expiry_armed_ = false;
   std::set<std::filesystem::path> left_by_kill_;
