@@ -189,9 +189,17 @@ std::string Walk::user_step(const Step& step) {
       wait_for_menu();
       return std::string(label);
     }
-    case StepKind::Idle:
-      running().process().wait_until([] { return false; }, idle_time);
-      return fmt::format("{} ms at the menu", idle_time.count());
+    case StepKind::Idle: {
+      // Sitting at the menu is the step itself: the portal closes the idle connection
+      // meanwhile. A user comes back to the menu several times a day.
+      std::string what;
+      for (std::uint32_t spell = 0; spell <= step.variant % 3; ++spell) {
+        running().process().wait_until([] { return false; }, idle_time);
+        what += fmt::format("{}{} ms at the menu, then {}", what.empty() ? "" : "; ", idle_time.count(),
+                            download("Download new invoices", world_.recent_span(), std::nullopt, false));
+      }
+      return what;
+    }
     case StepKind::Exit: return exit_program();
     case StepKind::CtrlCAtPrompt: return ctrl_c_at_prompt(step);
     case StepKind::InterruptTransfer: return interrupt_transfer(step);

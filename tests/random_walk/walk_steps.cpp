@@ -13,9 +13,9 @@ struct Weighted {
   bool on_windows;  // the Windows program's walk draws it too
 };
 
-// Steps that end the program are rare, so that one run of the program sees many commands
-// and idle spells in a row, as a user's long session does; that is where a connection the
-// portal closed while the user sat at the menu comes back.
+// Steps that end the program are rare and idle spells common, so that one run of the
+// program sees many commands after the portal closed the idle connection, as a user's long
+// session does: a fault that shows only after the fifth such reconnect lives there.
 constexpr std::array<Weighted, 21> weights = {{
     {StepKind::AddOrder, 9, true},
     {StepKind::FinalizeInvoice, 4, true},
@@ -32,10 +32,10 @@ constexpr std::array<Weighted, 21> weights = {{
     {StepKind::RedownloadYear, 7, true},
     {StepKind::ClearHistory, 5, true},
     {StepKind::OpenFolder, 1, false},
-    {StepKind::Idle, 10, true},
+    {StepKind::Idle, 12, true},
     {StepKind::Exit, 1, true},
     {StepKind::CtrlCAtPrompt, 1, true},
-    {StepKind::InterruptTransfer, 4, false},
+    {StepKind::InterruptTransfer, 3, false},
     {StepKind::SecondCopy, 1, true},
     {StepKind::Restart, 1, true},
 }};

@@ -28,7 +28,7 @@ enum class StepKind {
   RedownloadYear,  // answered yes or no
   ClearHistory,    // answered yes or no
   OpenFolder,      // the invoice folder or the log folder
-  Idle,            // sits at the menu longer than the portal keeps an idle connection
+  Idle,            // sits at the menu longer than the portal keeps a connection, then downloads new; 1-3 times
   Exit,
   CtrlCAtPrompt,      // at the menu or at the year question
   InterruptTransfer,  // Ctrl+C, SIGTERM, SIGHUP or SIGKILL while an invoice arrives
