@@ -390,6 +390,7 @@ std::string Walk::interrupt_transfer(const Step& step) {
   if (signal == SIGKILL) {
     left_by_kill_ = program_temporaries(sandbox_.app_paths());
     facts_.left_by_kill = left_by_kill_;
+    command += fmt::format(", leaving {} temporary files", left_by_kill_.size());
   }
   finish_run();
   disarm();
