@@ -19,29 +19,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <random>
+#include <memory>
 #include <string>
 
+#include "credentials/keyring_credential_store.hpp"
 #include "random_walk/walk.hpp"
 #include "support/secret_service_session.hpp"
 #include "support/session_entry_lock.hpp"
-#include "credentials/keyring_credential_store.hpp"
 
 namespace tavrell_downloader::random_walk {
 namespace {
 
 const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
-constexpr std::size_t default_steps = 40;
-
-std::uint64_t number_from_environment(const char* name, std::uint64_t otherwise) {
-  const char* value = std::getenv(name);
-  return value == nullptr || *value == '\0' ? otherwise : std::stoull(value);
-}
 
 TEST(RandomWalk, UsersAndPortalChangesKeepTheModelTrue) {
   TVX_REQUIRE_SECRET_SERVICE();
@@ -49,27 +39,8 @@ TEST(RandomWalk, UsersAndPortalChangesKeepTheModelTrue) {
   const testing::SessionEntryLock lock;
   credentials::KeyringCredentialStore store;
   (void)store.remove();
-
-  const std::uint64_t seed = number_from_environment("TVX_WALK_SEED", std::random_device{}());
-  const std::size_t steps = number_from_environment("TVX_WALK_STEPS", default_steps);
-  std::cout << fmt::format("random walk: TVX_WALK_SEED={} TVX_WALK_STEPS={}", seed, steps) << std::endl;
-
-  std::vector<std::string> done;
-  {
-    Walk walk(program);
-    for (const Step& step : plan_walk(seed, steps)) {
-      StepResult result = walk.run(step);
-      done.push_back(std::move(result.description));
-      std::cout << fmt::format("{:4} {}", done.size(), done.back()) << std::endl;
-      if (!result.violations.empty()) {
-        ADD_FAILURE() << fmt::format("broken after step {} of seed {}:\n  {}\nsteps:\n  {}\nreplay: TVX_WALK_SEED={} "
-                                     "TVX_WALK_STEPS={}",
-                                     done.size(), seed, fmt::join(result.violations, "\n  "), fmt::join(done, "\n  "),
-                                     seed, done.size());
-        break;
-      }
-    }
-  }
+  walk_and_judge([](const test_portal::TestPortal& portal) { return std::make_unique<SandboxSeat>(program, portal); },
+                 StepSet::All, 40);
   (void)store.remove();
 }
 

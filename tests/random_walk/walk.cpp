@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
 
 #include "portal/pages.hpp"
 #include "support/file_text.hpp"
@@ -26,6 +29,7 @@ constexpr std::string_view customer_number = "100200";
 constexpr std::string_view menu_question = "What would you like to do?";
 constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to filter";
 constexpr std::string_view already_running = "Another copy of tvx-invoice-downloader is already running.";
+constexpr std::string_view window_stays_open = "Press Enter to close this window.";
 constexpr const char* invoice_route = "/auftrag_rechnung.htm";
 constexpr const char* detail_route = "/konto_tracking_detail.htm";
 // The portal closes a connection idle this long; the idle step waits a little longer.
@@ -64,19 +68,27 @@ std::set<fs::path> program_temporaries(const paths::AppPaths& paths) {
 
 std::string signal_name(int signal) { return fmt::format("SIG{}", sigabbrev_np(signal)); }
 
+std::uint64_t number_from_environment(const char* name, std::uint64_t otherwise) {
+  const char* value = std::getenv(name);
+  return value == nullptr || *value == '\0' ? otherwise : std::stoull(value);
+}
+
 }  // namespace
 
-Walk::Walk(std::string program)
-    : program_(std::move(program)),
-      password_(test_support::canary_password()),
+SandboxSeat::SandboxSeat(std::string program, const test_portal::TestPortal& portal)
+    : program_(std::move(program)), sandbox_(portal.base_url(), test_portal::TestPortal::ca_file()) {
+  sandbox_.set_environment("TVX_TEST_REQUEST_INTERVAL_MS", "0");
+}
+
+Walk::Walk(const SeatFactory& seat)
+    : password_(test_support::canary_password()),
       portal_(test_portal::Model{}, test_portal::PortalOptions{.https = true, .keep_alive_seconds = keep_alive_seconds}),
       other_host_("127.0.0.2", portal_.port()),
       other_port_("127.0.0.1"),
       world_(calendar::today_local(), std::string(customer_number), password_),
-      sandbox_(portal_.base_url(), test_portal::TestPortal::ca_file()),
-      judge_(sandbox_.app_paths(), sandbox_.root(), password_,
-             plant_users_files(sandbox_.app_paths().invoice_dir(), static_cast<int>(world_.today().year()))) {
-  sandbox_.set_environment("TVX_TEST_REQUEST_INTERVAL_MS", "0");
+      seat_(seat(portal_)),
+      judge_(seat_->app_paths(), seat_->private_root(), password_,
+             plant_users_files(seat_->app_paths().invoice_dir(), static_cast<int>(world_.today().year()))) {
   // The account a walk starts with: final invoices today, on both sides of the year boundary
   // and years back, one order with only a preliminary invoice and one with none.
   for (const std::uint32_t variant : {0u, 2u, 3u, 5u, 4u + 8u * 6u, 1u + 8u * 8u}) world_.add_order(variant * 7919u, variant);
@@ -91,13 +103,13 @@ Walk::~Walk() {
 }
 
 StepResult Walk::run(const Step& step) {
-  const Observation before = observe(sandbox_.app_paths());
+  const Observation before = observe(seat_->app_paths());
   facts_ = StepFacts{.left_by_kill = left_by_kill_};
   violations_.clear();
   const bool portal_side = step.kind <= StepKind::ExpireSession;
   StepResult result{kind_name(step.kind) + ": " + (portal_side ? portal_step(step) : user_step(step)), {}};
   if (::testing::Test::HasFailure()) violation("the program did not show what a user expects (see the failure above)");
-  const Observation after = observe(sandbox_.app_paths());
+  const Observation after = observe(seat_->app_paths());
   result.violations = judge_.judge(world_, before, after, facts_, finished_output_ + (run_ ? run_->text() : ""));
   if (other_host_.connection_count() + other_port_.connection_count() > 0) {
     violation("a request left the portal's origin");
@@ -219,7 +231,7 @@ test_support::ProgramRun& Walk::running() {
 }
 
 void Walk::start() {
-  run_.emplace(program_, sandbox_);
+  run_.emplace(seat_->start());
   if (!login_saved_) {
     run_->sign_in(customer_number, password_);
     run_->expect_next("Login successful. Login details saved securely.");
@@ -261,7 +273,7 @@ bool Walk::wait_for_menu(std::chrono::milliseconds deadline) {
 }
 
 std::string Walk::download(std::string_view label, const DateSpan& span, std::optional<int> year, bool redownload) {
-  const Observation before = observe(sandbox_.app_paths());
+  const Observation before = observe(seat_->app_paths());
   const bool judged = !outcome_fault_armed_;
   auto& program = running();
   switch_on_armed_faults();
@@ -350,14 +362,14 @@ std::string Walk::interrupt_transfer(const Step& step) {
   auto& program = running();
   // A command that fetches at least one invoice: the new ones, or a year again.
   const auto invoices = world_.final_invoices(world_.recent_span());
-  const Observation before = observe(sandbox_.app_paths());
+  const Observation before = observe(seat_->app_paths());
   const bool something_new = std::ranges::any_of(invoices, [&](const InvoiceTruth* invoice) {
     return !before.history || !before.history->is_downloaded(invoice->id);
   });
   std::string command = "at the menu";
   switch_on_armed_faults();
   portal_.faults().add(invoice_route, slow_body, Trigger::every());
-  const auto before_command = program_temporaries(sandbox_.app_paths());
+  const auto before_command = program_temporaries(seat_->app_paths());
   if (something_new) {
     command = "during Download new invoices";
     program.choose("Download new invoices");
@@ -373,7 +385,7 @@ std::string Walk::interrupt_transfer(const Step& step) {
     // The moment a temporary file of this run shows up, the invoice is arriving (a key typed
     // before that may still meet a prompt); then a little later.
     program.process().wait_until(
-        [&] { return program_temporaries(sandbox_.app_paths()) != before_command || menu_ready(); }, 30s);
+        [&] { return program_temporaries(seat_->app_paths()) != before_command || menu_ready(); }, 30s);
     program.process().wait_until([] { return false; }, std::chrono::milliseconds(step.pick % 30));
   }
   if (signal == SIGINT) {
@@ -388,7 +400,7 @@ std::string Walk::interrupt_transfer(const Step& step) {
                           status.code.value_or(-1), status.signal.value_or(0)));
   }
   if (signal == SIGKILL) {
-    left_by_kill_ = program_temporaries(sandbox_.app_paths());
+    left_by_kill_ = program_temporaries(seat_->app_paths());
     facts_.left_by_kill = left_by_kill_;
     command += fmt::format(", leaving {} temporary files", left_by_kill_.size());
   }
@@ -400,9 +412,18 @@ std::string Walk::interrupt_transfer(const Step& step) {
 
 std::string Walk::second_copy() {
   running();
-  test_support::ProgramRun second(program_, sandbox_);
+  test_support::ProgramRun second = seat_->start();
   second.expect_next(already_running);
-  expect_status(second.process().wait_for_exit(), 1, std::nullopt, "the second copy");
+  // On Windows a program with a console window of its own keeps it open after an error
+  // until Enter; elsewhere it ends, which ends the wait. Under wine an Enter typed the
+  // moment the note shows is sometimes not read, so the user presses it again.
+  if (second.process().wait_until([&] { return second.unread_text().contains(window_stays_open); })) {
+    for (int press = 0; press < 10; ++press) {
+      second.process().send(test_support::NamedKey::Enter);
+      if (second.process().wait_for_exit(2s).code) break;
+    }
+  }
+  expect_status(second.process().wait_for_exit(), 1, std::nullopt, "the second copy, which showed:\n" + second.text());
   finished_output_ += second.text();
   return "refused while the first runs";
 }
@@ -412,6 +433,27 @@ void Walk::expect_status(const test_support::ExitStatus& status, std::optional<i
   if (status.code != code || status.signal != signal) {
     violation(fmt::format("{}: the program ended with code {} / signal {}", what, status.code.value_or(-1),
                           status.signal.value_or(0)));
+  }
+}
+
+void walk_and_judge(const SeatFactory& seat, StepSet set, std::size_t default_steps,
+                    std::optional<std::uint64_t> default_seed) {
+  const std::uint64_t seed = number_from_environment("TVX_WALK_SEED", default_seed.value_or(std::random_device{}()));
+  const std::size_t steps = number_from_environment("TVX_WALK_STEPS", default_steps);
+  std::cout << fmt::format("random walk: TVX_WALK_SEED={} TVX_WALK_STEPS={}", seed, steps) << std::endl;
+  std::vector<std::string> done;
+  Walk walk(seat);
+  for (const Step& step : plan_walk(seed, steps, set)) {
+    StepResult result = walk.run(step);
+    done.push_back(std::move(result.description));
+    std::cout << fmt::format("{:4} {}", done.size(), done.back()) << std::endl;
+    if (!result.violations.empty()) {
+      ADD_FAILURE() << fmt::format("broken after step {} of seed {}:\n  {}\nsteps:\n  {}\nreplay: TVX_WALK_SEED={} "
+                                   "TVX_WALK_STEPS={}",
+                                   done.size(), seed, fmt::join(result.violations, "\n  "), fmt::join(done, "\n  "), seed,
+                                   done.size());
+      return;
+    }
   }
 }
 

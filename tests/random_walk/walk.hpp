@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +18,31 @@
 
 namespace tavrell_downloader::random_walk {
 
+// Where a walk runs the program: its folders as the program resolves them, the folder the
+// password must never reach, and how a run starts there.
+class ProgramSeat {
+ public:
+  virtual ~ProgramSeat() = default;
+  virtual paths::AppPaths app_paths() const = 0;
+  virtual std::filesystem::path private_root() const = 0;
+  virtual test_support::ProgramRun start() const = 0;
+};
+
+// The test-portal build of this system's program, in a sandbox of its own.
+class SandboxSeat final : public ProgramSeat {
+ public:
+  SandboxSeat(std::string program, const test_portal::TestPortal& portal);
+  paths::AppPaths app_paths() const override { return sandbox_.app_paths(); }
+  std::filesystem::path private_root() const override { return sandbox_.root(); }
+  test_support::ProgramRun start() const override { return test_support::ProgramRun(program_, sandbox_); }
+
+ private:
+  std::string program_;
+  test_support::ProgramSandbox sandbox_;
+};
+
+using SeatFactory = std::function<std::unique_ptr<ProgramSeat>(const test_portal::TestPortal&)>;
+
 struct StepResult {
   std::string description;  // what the step did, in words
   std::vector<std::string> violations;
@@ -27,7 +54,7 @@ struct StepResult {
 // the user would see.
 class Walk {
  public:
-  explicit Walk(std::string program);
+  explicit Walk(const SeatFactory& seat);
   ~Walk();
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
@@ -63,14 +90,13 @@ class Walk {
                      std::string_view what);
   void violation(std::string text) { violations_.push_back(std::move(text)); }
 
-  std::string program_;
   std::string password_;
   test_portal::TestPortal portal_;
   // Another host on the portal's port and another port on its host, where nothing may go.
   test_support::ForeignOrigin other_host_;
   test_support::ForeignOrigin other_port_;
   PortalWorld world_;
-  test_support::ProgramSandbox sandbox_;
+  std::unique_ptr<ProgramSeat> seat_;
   Judge judge_;
   std::optional<test_support::ProgramRun> run_;
   std::string command_output_;   // what the last command showed before the menu came back
@@ -88,5 +114,11 @@ class Walk {
   StepFacts facts_;
   std::vector<std::string> violations_;
 };
+
+// Walks the steps of TVX_WALK_SEED (else `default_seed`, else a drawn seed; printed) for
+// TVX_WALK_STEPS steps (else `default_steps`), judging after each; the first broken rule
+// fails the test with the steps that led there and the line that replays them.
+void walk_and_judge(const SeatFactory& seat, StepSet set, std::size_t default_steps,
+                    std::optional<std::uint64_t> default_seed = std::nullopt);
 
 }  // namespace tavrell_downloader::random_walk

@@ -15,13 +15,20 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::FolderEntry;
 
+// A recorded path in this system's form: the Windows program writes its separators.
+fs::path recorded_path(const state::DownloadRecord& record) {
+  std::string text = record.relative_path.string();
+  std::ranges::replace(text, '\\', '/');
+  return text;
+}
+
 std::size_t count_at(const std::smatch& match, std::size_t index) { return std::stoul(match[index].str()); }
 
 // The name the history gives for `name`'s file, or nothing.
 const std::string* recorded_owner(const Observation& observation, const fs::path& name) {
   if (!observation.history) return nullptr;
   for (const auto& [id, record] : observation.history->downloaded_invoices()) {
-    if (record.relative_path == name) return &id;
+    if (recorded_path(record) == name) return &id;
   }
   return nullptr;
 }
@@ -69,7 +76,7 @@ Counts predict(const PortalWorld& world, const Observation& before, const DateSp
   }
   std::map<std::string, fs::path> history;
   if (before.history) {
-    for (const auto& [id, record] : before.history->downloaded_invoices()) history[id] = record.relative_path;
+    for (const auto& [id, record] : before.history->downloaded_invoices()) history[id] = recorded_path(record);
   }
   const auto recorded_elsewhere = [&](const InvoiceTruth& invoice) {
     return std::ranges::any_of(history, [&](const auto& entry) {
@@ -205,11 +212,15 @@ void Judge::judge_history(const PortalWorld& world, const Observation& after, st
       violations.push_back(fmt::format("the history records {}, which the portal never offered", id));
       continue;
     }
-    const auto file = after.invoices.find(record.relative_path);
-    if (file == after.invoices.end() || file->second.type != FolderEntry::Type::File) {
-      violations.push_back(fmt::format("the history records {} at {}, which is not there", id, record.relative_path.string()));
+    const fs::path path = recorded_path(record);
+    const auto file = after.invoices.find(path);
+    if (path != truth->name) {
+      violations.push_back(fmt::format("the history records {} at {}, not under its name {}", id, path.string(),
+                                       truth->name.string()));
+    } else if (file == after.invoices.end() || file->second.type != FolderEntry::Type::File) {
+      violations.push_back(fmt::format("the history records {} at {}, which is not there", id, path.string()));
     } else if (world.owner_of(file->second.content) != truth) {
-      violations.push_back(fmt::format("the history records {} at {}, which holds {}", id, record.relative_path.string(),
+      violations.push_back(fmt::format("the history records {} at {}, which holds {}", id, path.string(),
                                        who(world.owner_of(file->second.content))));
     }
   }

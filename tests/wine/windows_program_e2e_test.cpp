@@ -9,8 +9,6 @@
 
 #include <fmt/format.h>
 
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +29,7 @@
 #include "support/pty_driver.hpp"
 #include "support/spawned_process.hpp"
 #include "support/temp_dir.hpp"
+#include "wine/wine_prefix.hpp"
 
 namespace tavrell_downloader {
 namespace {
@@ -41,13 +40,10 @@ using test_support::NamedKey;
 using test_support::ProgramRun;
 
 constexpr std::string_view customer_number = test_portal::sample_customer_number;
-const std::string wine_run = TAVRELL_SOURCE_DIR "/scripts/wine-run";
-
-std::optional<std::string> environment_value(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
+using wine_prefix::environment_value;
+using wine_prefix::run_in_prefix;
+using wine_prefix::succeeded;
+using wine_prefix::wine_run;
 
 // A Linux path as a Windows program under wine names it: wine maps the whole file system to
 // drive Z:.
@@ -56,14 +52,6 @@ std::string windows_path(const fs::path& path) {
   std::replace(text.begin(), text.end(), '/', '\\');
   return text;
 }
-
-// Runs a Windows command (wine's own reg, cmd, …) in `prefix` to its end.
-tavrell_test::ProcessOutcome run_in_prefix(const fs::path& prefix, std::vector<std::string> command) {
-  command.insert(command.begin(), {wine_run, prefix.string()});
-  return tavrell_test::run_process(command, tavrell_test::current_environment(), "", 60s);
-}
-
-bool succeeded(const tavrell_test::ProcessOutcome& outcome) { return outcome.finished && outcome.exit_status == 0; }
 
 // While it lives, the prefix's shell opens folders with `command` (%1 being the folder), as
 // it would with a user's own choice of file manager; afterwards wine's own entry is back.
@@ -98,9 +86,7 @@ class WindowsProgramE2e : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto program = environment_value("TVX_WINDOWS_PROGRAM");
-    // scripts/test gives the run a fresh prefix; ctest alone uses the build tree's.
-    auto prefix = environment_value("WINEPREFIX");
-    if (!prefix) prefix = environment_value("TVX_DEFAULT_WINEPREFIX");
+    const auto prefix = wine_prefix::prefix_of_this_run();
     if (!program || !prefix) {
       GTEST_SKIP() << "TVX_WINDOWS_PROGRAM and WINEPREFIX are not set; these tests run in the windows preset's ctest";
     }
@@ -118,31 +104,15 @@ class WindowsProgramE2e : public ::testing::Test {
     }
   }
 
-  // wine names the Windows user after the Linux one.
-  static std::string user_name() {
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr ? entry->pw_name : "root";
-  }
-  // The user's profile folder inside the prefix (C:\users\<name>), and as Windows names it.
-  fs::path profile() const { return prefix_ / "drive_c" / "users" / user_name(); }
-  static std::string windows_profile() { return "C:\\users\\" + user_name(); }
-  fs::path invoice_dir() const { return profile() / "Downloads" / "Tavrell"; }
-  fs::path data_dir() const { return profile() / "AppData" / "Local" / "tvx-invoice-downloader" / "data"; }
+  fs::path profile() const { return wine_prefix::profile(prefix_); }
+  static std::string windows_profile() { return "C:\\users\\" + wine_prefix::user_name(); }
+  fs::path invoice_dir() const { return wine_prefix::invoice_dir(prefix_); }
+  fs::path data_dir() const { return wine_prefix::data_dir(prefix_); }
   std::string log_text() const { return testing::read_all_files_below(data_dir() / "logs"); }
 
-  // No invoices, history, log or saved login of an earlier test: the prefix is shared by
-  // the whole run, since preparing one takes many seconds.
+  // No invoices, history, log or saved login of an earlier test.
   void forget_everything() {
-    // wine keeps each generic credential as a key of its own; only the program's is removed,
-    // since the Credential Manager tests may be using the same prefix meanwhile. Running it
-    // also prepares the prefix, with profile folders of its own (scripts/wine-run).
-    (void)run_in_prefix(prefix_, {"reg", "delete",
-                         "HKCU\\Software\\Wine\\Credential Manager\\Generic: default.tvx-invoice-downloader", "/f"});
-    // Clearing a Downloads folder that wine linked to the Linux user's own would delete
-    // their invoices.
-    ASSERT_FALSE(fs::is_symlink(profile() / "Downloads")) << profile() / "Downloads" << " is a link out of the prefix";
-    fs::remove_all(invoice_dir());
-    fs::remove_all(profile() / "AppData" / "Local" / "tvx-invoice-downloader");
+    ASSERT_TRUE(wine_prefix::forget_program_state(prefix_)) << profile() / "Downloads" << " is a link out of the prefix";
   }
 
   ProgramRun start() { return start({program_}, {}); }
