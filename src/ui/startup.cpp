@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "credentials/keyring_credential_store.hpp"
 #include "logging/crash_handler.hpp"
 #include "logging/event.hpp"
@@ -10,14 +12,14 @@
 #include "logging/logging_guard.hpp"
 #include "paths/app_paths.hpp"
 #include "platform/console_window.hpp"
-#include "platform/directories.hpp"
-#include "platform/file_lock.hpp"
 #include "platform/interruption.hpp"
 #include "platform/library_messages.hpp"
 #include "platform/standard_error.hpp"
 #include "platform/terminal.hpp"
+#include "text/path_text.hpp"
 #include "ui/download_invoices.hpp"
 #include "ui/folder_sync_report.hpp"
+#include "ui/instance_lock.hpp"
 #include "ui/log_location.hpp"
 #include "ui/login_workflow.hpp"
 #include "ui/menu.hpp"
@@ -31,11 +33,6 @@ namespace {
 constexpr std::string_view log_target = "tavrell_downloader::ui";
 constexpr std::string_view login_operation = "login";
 constexpr std::string_view menu_operation = "interactive menu";
-constexpr std::string_view lock_file_name = "tvx-invoice-downloader.lock";
-constexpr std::string_view already_running = "Another copy of tvx-invoice-downloader is already running.";
-
-struct AnotherCopyRunning {};
-
 int report_login_failure(const logging::LoggingGuard& guard, const LoginCheckError& error) {
   if (const vendor::VendorError* vendor_error = error.vendor_error()) {
     guard.record_vendor_failure(login_operation, *vendor_error);
@@ -47,6 +44,19 @@ int report_login_failure(const logging::LoggingGuard& guard, const LoginCheckErr
   return 1;
 }
 
+int report_lock_failure(const InstanceLockError& error) {
+  if (error.kind() == InstanceLockError::Kind::AnotherCopyRunning) {
+    logging::error(log_target, "another copy is already running");
+  } else {
+    logging::error(log_target, "single-copy lock refused", {{"error_kind", logging::text(error.kind_name())}});
+  }
+  platform::write_standard_error_line(error.message());
+  if (error.kind() == InstanceLockError::Kind::NotALockFile) {
+    platform::write_standard_error_line(fmt::format("Lock file: {}", text::path_to_text(error.lock_file())));
+  }
+  return 1;
+}
+
 int report_menu_failure(const logging::LoggingGuard& guard, const MenuError& error) {
   guard.record_failure(menu_operation);
   platform::write_standard_error_line(error.message());
@@ -54,34 +64,10 @@ int report_menu_failure(const logging::LoggingGuard& guard, const MenuError& err
   return 1;
 }
 
-// The lock that keeps a second copy of the program off this data folder: the history is
-// loaded once and written back whole, so two copies at once would each save only their own
-// records and drop the other's. Nothing when the lock file cannot be made: a data folder
-// that cannot hold it cannot hold a history either, and start-up goes on as it does
-// without logging, to the login and to the folder errors of their own stages. The error
-// when another copy holds the lock.
-std::expected<std::optional<platform::FileLock>, AnotherCopyRunning> lock_data_folder() {
-  const auto data_dir = paths::AppPaths::discover_application_data();
-  if (!data_dir) return std::nullopt;
-  if (auto created = platform::create_directory_tree(*data_dir); !created) {
-    logging::warn(log_target, "single-copy lock unavailable", {{"step", logging::text("create data folder")}});
-    return std::nullopt;
-  }
-  auto lock = platform::lock_file_exclusively(*data_dir / lock_file_name);
-  if (lock) return std::move(*lock);
-  if (lock.error() == std::errc::resource_unavailable_try_again) return std::unexpected(AnotherCopyRunning{});
-  logging::warn(log_target, "single-copy lock unavailable", {{"step", logging::text("open lock file")}});
-  return std::nullopt;
-}
-
 // Steps after the logging is up; the guard outlives everything they create.
 int run_with_logging(const logging::LoggingGuard& guard, const ClientFactory& create_client) {
   const auto lock = lock_data_folder();
-  if (!lock) {
-    logging::error(log_target, "another copy is already running");
-    platform::write_standard_error_line(already_running);
-    return 1;
-  }
+  if (!lock) return report_lock_failure(lock.error());
   auto client = login_check(create_client);
   if (!client) {
     if (client.error().kind() == LoginCheckError::Kind::Cancelled) return 0;
