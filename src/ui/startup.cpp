@@ -1,5 +1,6 @@
 #include "ui/startup.hpp"
 
+#include <cstdint>
 #include <optional>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "logging/library_messages.hpp"
 #include "logging/logging_guard.hpp"
 #include "paths/app_paths.hpp"
+#include "paths/leftover_files.hpp"
 #include "platform/console_window.hpp"
 #include "platform/interruption.hpp"
 #include "platform/library_messages.hpp"
@@ -64,10 +66,27 @@ int report_menu_failure(const logging::LoggingGuard& guard, const MenuError& err
   return 1;
 }
 
+// What a run killed outright left behind. Only a copy that holds the lock may do this: the
+// files of another copy at work have the same names.
+void remove_leftovers_of_killed_runs() {
+  const auto paths = paths::AppPaths::discover();
+  if (!paths) return;  // the folder error comes at its own stage, after the login
+  const paths::LeftoverSweep sweep = paths::remove_leftover_temporary_files(*paths);
+  for (const auto& path : sweep.removed) {
+    logging::info(log_target, "leftover temporary file removed", {{"path", logging::text(text::path_to_text(path))}});
+  }
+  for (const auto& [path, error] : sweep.failed) {
+    logging::warn(log_target, "leftover temporary file could not be removed",
+                  {{"path", logging::text(text::path_to_text(path))},
+                   {"os_error", static_cast<std::int64_t>(error.value())}});
+  }
+}
+
 // Steps after the logging is up; the guard outlives everything they create.
 int run_with_logging(const logging::LoggingGuard& guard, const ClientFactory& create_client) {
   const auto lock = lock_data_folder();
   if (!lock) return report_lock_failure(lock.error());
+  if (lock->has_value()) remove_leftovers_of_killed_runs();
   auto client = login_check(create_client);
   if (!client) {
     if (client.error().kind() == LoginCheckError::Kind::Cancelled) return 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "calendar/date.hpp"
 #include "credentials/keyring_credential_store.hpp"
@@ -171,6 +172,9 @@ TEST_F(DataFolderE2e, ALockFileThatCannotBeTrustedIsRefusedAndOneThatCannotBeLoc
       case InPlace::DanglingLink: fs::create_symlink(elsewhere, lock_file); break;
       case InPlace::Nothing: break;
     }
+    // Without the lock held, no file of the temporary form may go: it could be another copy's.
+    const fs::path leftover = data_dir / ".tmpQw3rt9";
+    testing::write_file_text(leftover, "{}");
     const auto before = fs::symlink_status(lock_file).type();
     sandbox_.set_environment("TVX_TEST_LOCK_ERROR",
                              row.lock_error ? std::optional<std::string>(std::to_string(*row.lock_error)) : std::nullopt);
@@ -191,7 +195,55 @@ TEST_F(DataFolderE2e, ALockFileThatCannotBeTrustedIsRefusedAndOneThatCannotBeLoc
       EXPECT_EQ(testing::read_file_text(elsewhere), "someone's file");
     }
     EXPECT_EQ(fs::exists(fs::symlink_status(elsewhere)), row.in_place == InPlace::LinkToFile);
+    EXPECT_TRUE(fs::exists(leftover));
   }
+}
+
+// A run killed outright leaves its temporary files behind; the next run, once it holds the
+// lock, removes exactly those: files of the temporary form directly in the data folder and
+// in the year folders, and nothing that only looks like one.
+TEST_F(DataFolderE2e, TheNextRunRemovesTheLeftoversOfAKilledRunAndNothingElse) {
+  const paths::AppPaths paths = sandbox_.app_paths();
+  const fs::path year = paths.invoice_dir() / "2024";
+  const fs::path elsewhere = sandbox_.root() / "elsewhere.pdf";
+  const std::vector<fs::path> leftovers = {paths.data_dir() / ".tmpAb12Cd", year / ".tmp9zZ0aA"};
+  const std::vector<fs::path> look_alikes = {
+      year / ".tmpAb12C",          year / ".tmpAb12Cd7",         year / ".tmpAb-2Cd",
+      year / ".TMPAb12Cd",         year / "x.tmpAb12Cd",         paths.invoice_dir() / ".tmpAb12Cd",
+      paths.invoice_dir() / "Archiv" / ".tmpAb12Cd", year / "Belege" / ".tmpAb12Cd",
+      paths.log_dir() / ".tmpAb12Cd"};
+  for (const fs::path& file : leftovers) {
+    fs::create_directories(file.parent_path());
+    testing::write_file_text(file, "%PDF-1.7 half");
+  }
+  for (const fs::path& file : look_alikes) {
+    fs::create_directories(file.parent_path());
+    testing::write_file_text(file, "the user's");
+  }
+  const fs::path folder_of_that_name = year / ".tmpF0ld3r";
+  fs::create_directories(folder_of_that_name);
+  testing::write_file_text(elsewhere, "the user's");
+  const fs::path link_of_that_name = year / ".tmpL1nk00";
+  fs::create_symlink(elsewhere, link_of_that_name);
+  // A year folder that is a link leads out of the invoice folder: nothing is removed there.
+  fs::create_directories(sandbox_.root() / "linked");
+  testing::write_file_text(sandbox_.root() / "linked" / ".tmpAb12Cd", "the user's");
+  fs::create_directory_symlink(sandbox_.root() / "linked", paths.invoice_dir() / "2023");
+
+  ProgramRun run(program, sandbox_);
+  ASSERT_TRUE(run.expect_next("Login successful."));
+  EXPECT_EQ(run.exit().code, 0) << run.text();
+
+  for (const fs::path& file : leftovers) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file;
+    EXPECT_TRUE(log_text().contains(fmt::format("leftover temporary file removed path=\"{}\"", file.string())))
+        << file << "\n" << log_text();
+  }
+  for (const fs::path& file : look_alikes) EXPECT_EQ(testing::read_file_text(file), "the user's") << file;
+  EXPECT_TRUE(fs::is_directory(folder_of_that_name));
+  EXPECT_TRUE(fs::is_symlink(link_of_that_name));
+  EXPECT_EQ(testing::read_file_text(elsewhere), "the user's");
+  EXPECT_TRUE(fs::exists(sandbox_.root() / "linked" / ".tmpAb12Cd"));
 }
 
 // An invoice is the user's file and gets the mode their other new files get; the history
