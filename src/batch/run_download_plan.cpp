@@ -41,6 +41,13 @@ class InvoiceTurn {
       logging::info(log_target, "invoice download skipped", {{"invoice_id", logging::text(log_id_)}});
       return;
     }
+    // It was there already, so it counts as skipped; the log says why it was fetched at all.
+    if (outcome.kind == DownloadOutcome::Kind::FoundInPlace) {
+      ++summary_.skipped;
+      logging::info(log_target, "invoice already saved under its name, recorded without replacing",
+                    {{"invoice_id", logging::text(log_id_)}});
+      return;
+    }
     ++summary_.downloaded;
     record_naming_warning(summary_, log_id_, invoice_.id, std::move(outcome.naming_warning));
     logging::info(log_target, "invoice download completed", {{"invoice_id", logging::text(log_id_)}});

@@ -1,6 +1,7 @@
 #include "downloads/destination.hpp"
 
 #include "platform/path_type.hpp"
+#include "platform/same_contents.hpp"
 
 namespace tavrell_downloader::downloads {
 namespace {
@@ -34,6 +35,13 @@ std::expected<bool, DownloadError> inspect_redownload_destination(const std::fil
     case PathType::Other: return std::unexpected(DownloadError{DownloadError::Kind::DestinationNotRegular});
   }
   return true;
+}
+
+bool holds_downloaded_invoice(const std::filesystem::path& destination, const platform::TemporaryFile& file) {
+  const auto type = platform::inspect_path(destination);
+  if (!type || *type != PathType::RegularFile) return false;
+  const auto same = platform::have_same_contents(file, destination);
+  return same && *same;
 }
 
 std::expected<std::filesystem::path, DownloadError> destination_parent(const std::filesystem::path& destination) {

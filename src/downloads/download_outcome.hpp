@@ -9,11 +9,13 @@ namespace tavrell_downloader::downloads {
 // How one invoice ended when nothing failed.
 struct DownloadOutcome {
   enum class Kind {
-    Skipped,     // already in the history: no request, no file
-    Downloaded,  // published and recorded
+    Skipped,      // already in the history: no request, no file
+    FoundInPlace, // the same bytes were already under the final name: recorded, nothing replaced
+    Downloaded,   // published and recorded
   };
 
   static DownloadOutcome skipped() { return {Kind::Skipped, std::nullopt}; }
+  static DownloadOutcome found_in_place() { return {Kind::FoundInPlace, std::nullopt}; }
   static DownloadOutcome downloaded(std::optional<InvoiceNamingWarning> warning) {
     return {Kind::Downloaded, std::move(warning)};
   }

@@ -11,16 +11,32 @@ namespace {
 
 namespace invoices = vendor::invoices;
 
-std::expected<void, DownloadError> publish_new(platform::TemporaryFile file, const std::filesystem::path& destination) {
-  TRY(ensure_destination_is_available(destination));
-  return publish(std::move(file), destination);
+// How an invoice ended up under its final name.
+enum class Placement { Published, FoundInPlace };
+
+// Never replaces what is under the name. A regular file there with exactly the downloaded
+// bytes is this very invoice, saved by an earlier run before the history was cleared: it is
+// taken as it is, so that such a file does not fail its invoice on every later run.
+std::expected<Placement, DownloadError> place_without_replacing(platform::TemporaryFile file,
+                                                                const std::filesystem::path& destination) {
+  if (auto available = ensure_destination_is_available(destination); !available) {
+    const bool exists = available.error().kind() == DownloadError::Kind::DestinationExists;
+    if (exists && holds_downloaded_invoice(destination, file)) return Placement::FoundInPlace;
+    return std::unexpected(std::move(available).error());
+  }
+  TRY(publish(std::move(file), destination));
+  return Placement::Published;
 }
 
-std::expected<void, DownloadError> publish_again(platform::TemporaryFile file,
-                                                 const std::filesystem::path& destination) {
+std::expected<Placement, DownloadError> place_replacing(platform::TemporaryFile file,
+                                                        const std::filesystem::path& destination) {
   TRY_ASSIGN(const bool file_there, inspect_redownload_destination(destination));
-  if (file_there) return publish_replacement(std::move(file), destination);
-  return publish(std::move(file), destination);
+  if (file_there) {
+    TRY(publish_replacement(std::move(file), destination));
+  } else {
+    TRY(publish(std::move(file), destination));
+  }
+  return Placement::Published;
 }
 
 }  // namespace
@@ -46,17 +62,18 @@ std::expected<DownloadOutcome, RecordedDownloadError> download_recorded_invoice(
   TRY_ASSIGN(auto recorded, recorded_relative_path(invoice, downloaded.invoice_number));
 
   const std::filesystem::path destination = paths.invoice_dir() / recorded.relative_path;
-  if (mode == state::DownloadMode::NewOnly) {
-    TRY(publish_new(std::move(downloaded.file), destination));
-  } else {
-    TRY(publish_again(std::move(downloaded.file), destination));
-  }
+  // Two invoices can get one name (the same invoice number on the same day): a re-download
+  // replaces only a file that is this invoice's own, never the other one's.
+  const bool replace = mode == state::DownloadMode::Redownload && state.may_replace(recorded.relative_path, invoice.id);
+  TRY_ASSIGN(const Placement placement, replace ? place_replacing(std::move(downloaded.file), destination)
+                                                : place_without_replacing(std::move(downloaded.file), destination));
 
   // Only a file that is durably in place is recorded: the history must never name an
   // invoice whose file a power cut could still take away.
   if (auto saved = state.record_downloaded(paths, invoice.id, {invoice.order_date, recorded.relative_path}); !saved) {
     return std::unexpected(RecordedDownloadError::StateFailure{std::move(saved).error(), std::move(recorded.naming_warning)});
   }
+  if (placement == Placement::FoundInPlace) return DownloadOutcome::found_in_place();
   return DownloadOutcome::downloaded(std::move(recorded.naming_warning));
 }
 

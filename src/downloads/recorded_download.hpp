@@ -34,8 +34,11 @@ std::expected<RecordedPath, paths::PathError> recorded_relative_path(
 
 // Fetches one invoice, publishes it under its final name in its year folder and records it in
 // the history. In NewOnly mode an invoice the history knows is skipped without a request, and
-// an existing file is never replaced; in Redownload mode an existing regular file is
-// replaced, but only by a new file that passed every check.
+// an existing file is never replaced: one with exactly the downloaded bytes is recorded as
+// found in place, any other fails the invoice. In Redownload mode an existing regular file is
+// replaced, but only by a new file that passed every check, and only when it is this
+// invoice's own (DownloadState::may_replace); a file of another invoice is treated as in
+// NewOnly mode.
 std::expected<DownloadOutcome, RecordedDownloadError> download_recorded_invoice(
     const vendor::VendorClient& client, const paths::AppPaths& paths, state::DownloadState& state,
     const vendor::invoices::Invoice& invoice, state::DownloadMode mode);

@@ -8,7 +8,8 @@
 // and TVX_TEST_REQUEST_INTERVAL_MS replaces the request spacing, so that hundreds of killed
 // and restarted runs fit in a test's time. TVX_TEST_FOLDER_SYNC_ERROR=<errno>:<folder> makes
 // every sync of that one folder fail with that error number, as on a file system that
-// cannot sync folders.
+// cannot sync folders, and TVX_TEST_LOCK_ERROR=<errno> every file lock, as on a file system
+// that cannot lock files.
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -68,15 +69,23 @@ std::optional<std::chrono::milliseconds> request_interval() {
   return std::chrono::milliseconds(*value);
 }
 
-// The folder whose syncs fail, and how; set once before the program starts.
+// The folder whose syncs fail, and how, and how every lock fails; set once before the
+// program starts.
 std::filesystem::path failing_sync_folder;
 std::error_code failing_sync_error;
+std::error_code failing_lock_error;
 
-std::error_code fail_folder_sync(tavrell_downloader::platform::FolderCall call, const std::filesystem::path& folder) {
-  if (call == tavrell_downloader::platform::FolderCall::Sync && folder == failing_sync_folder) {
-    return failing_sync_error;
-  }
+std::error_code fail_folder_calls(tavrell_downloader::platform::FolderCall call, const std::filesystem::path& folder) {
+  using tavrell_downloader::platform::FolderCall;
+  if (call == FolderCall::Sync && folder == failing_sync_folder) return failing_sync_error;
+  if (call == FolderCall::Lock) return failing_lock_error;
   return {};
+}
+
+std::optional<std::error_code> error_number(std::string_view text) {
+  const auto number = parse_count(text);
+  if (!number || *number == 0) return std::nullopt;
+  return std::error_code(static_cast<int>(*number), std::system_category());
 }
 
 // Sets up the folder sync failure of TVX_TEST_FOLDER_SYNC_ERROR, if any; false when the value
@@ -86,11 +95,22 @@ bool arm_folder_sync_failure() {
   if (!setting) return true;
   const std::size_t colon = setting->find(':');
   if (colon == std::string_view::npos) return false;
-  const auto error_number = parse_count(setting->substr(0, colon));
-  if (!error_number || *error_number == 0 || colon + 1 == setting->size()) return false;
+  const auto error = error_number(setting->substr(0, colon));
+  if (!error || colon + 1 == setting->size()) return false;
   failing_sync_folder = std::filesystem::path(setting->substr(colon + 1));
-  failing_sync_error = std::error_code(static_cast<int>(*error_number), std::system_category());
-  tavrell_downloader::platform::set_folder_call_hook(fail_folder_sync);
+  failing_sync_error = *error;
+  tavrell_downloader::platform::set_folder_call_hook(fail_folder_calls);
+  return true;
+}
+
+// Sets up the lock failure of TVX_TEST_LOCK_ERROR, if any; false when the value is malformed.
+bool arm_lock_failure() {
+  const auto setting = environment_text("TVX_TEST_LOCK_ERROR");
+  if (!setting) return true;
+  const auto error = error_number(*setting);
+  if (!error) return false;
+  failing_lock_error = *error;
+  tavrell_downloader::platform::set_folder_call_hook(fail_folder_calls);
   return true;
 }
 
@@ -112,6 +132,10 @@ int main() {
   if (!arm_folder_sync_failure()) {
     tavrell_downloader::platform::write_standard_error_line(
         "TVX_TEST_FOLDER_SYNC_ERROR must be an error number, a colon and a folder.");
+    return 1;
+  }
+  if (!arm_lock_failure()) {
+    tavrell_downloader::platform::write_standard_error_line("TVX_TEST_LOCK_ERROR must be an error number.");
     return 1;
   }
   const auto interval = request_interval();

@@ -3,14 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
-// A seam for tests on the two folder calls that durability rests on: creating a folder and
-// forcing a folder's entries to stable storage. The program passes every such call through
+// A seam for tests on the folder calls that durability and the one-copy lock rest on:
+// creating a folder, forcing a folder's entries to stable storage, and locking a file in a
+// folder (which some file systems cannot do at all). The program passes every such call through
 // here first; in the product nothing happens but one comparison with null, because only the
 // test-hooks library (linked by tests and by the test-portal build, never by the product)
 // can set a hook.
 namespace tavrell_downloader::platform {
 
-enum class FolderCall { Create, Sync };
+enum class FolderCall { Create, Sync, Lock };
 
 // Sees a call before it is made; an error it returns is the call's result instead, and the
 // call is not made.

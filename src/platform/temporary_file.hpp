@@ -2,7 +2,10 @@
 
 #include <expected>
 #include <filesystem>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -45,6 +48,11 @@ class TemporaryFile {
 
   // Writes every byte, unbuffered.
   [[nodiscard]] std::expected<void, std::error_code> write_all(std::string_view bytes);
+
+  // Reads back what was written, from `offset` on, up to buffer.size() bytes; 0 at the end.
+  // Later writes still go to the end of the file.
+  [[nodiscard]] std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset,
+                                                                    std::span<char> buffer) const;
 
   // Until this is called the file is private to the user, so that nobody else can open it
   // while it is incomplete. Then it gets the permissions any new file of the user's gets

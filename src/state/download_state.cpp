@@ -99,6 +99,12 @@ bool DownloadState::is_downloaded(std::string_view invoice_id) const {
   return downloaded_invoices_.find(invoice_id) != downloaded_invoices_.end();
 }
 
+bool DownloadState::may_replace(const std::filesystem::path& relative_path, std::string_view invoice_id) const {
+  if (const DownloadRecord* own = record(invoice_id); own != nullptr && own->relative_path == relative_path) return true;
+  return std::none_of(downloaded_invoices_.begin(), downloaded_invoices_.end(),
+                      [&](const auto& entry) { return entry.second.relative_path == relative_path; });
+}
+
 std::optional<std::span<const std::string>> DownloadState::cached_order_invoices(std::string_view cache_key,
                                                                                  calendar::Date order_date,
                                                                                  std::string_view status) const {

@@ -48,6 +48,11 @@ class DownloadState {
   // nullptr when the invoice was never recorded.
   const DownloadRecord* record(std::string_view invoice_id) const;
   bool is_downloaded(std::string_view invoice_id) const;
+  // Whether the file at `relative_path` may be replaced by a new copy of `invoice_id`: the
+  // history records this invoice there, or no invoice at all (a file saved before there was
+  // a history, or before it was cleared). A file another invoice is recorded at is that
+  // invoice's, even when both got the same name.
+  bool may_replace(const std::filesystem::path& relative_path, std::string_view invoice_id) const;
 
   // The invoice ids found on the order's detail page, when they may stand in for reading the
   // page again: same date, same status to the byte, at least one invoice, and every one of

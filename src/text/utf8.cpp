@@ -123,7 +123,7 @@ std::string safe_display_text(std::string_view text, std::size_t max_characters)
   std::size_t taken = 0;
   while (position < text.size() && taken < max_characters) {
     const char32_t c = decode_next(text, position);
-    append_utf8(out, is_control_character(c) ? replacement_character : c);
+    append_utf8(out, is_control_character(c) || is_bidirectional_format_character(c) ? replacement_character : c);
     ++taken;
   }
   if (position < text.size()) out += ellipsis;

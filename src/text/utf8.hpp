@@ -32,8 +32,17 @@ constexpr bool is_control_character(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// The invisible characters that reorder or redirect the text around them: the Arabic letter
+// mark, the left-to-right and right-to-left marks, the embeddings and overrides U+202A to
+// U+202E and the isolates U+2066 to U+2069. From outside they can make an order number turn
+// the text after it around, so that "gnp.exe" on screen reads as a harmless name.
+constexpr bool is_bidirectional_format_character(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // The display-safe form of a text from outside: its first `max_characters` characters with
-// every control character replaced by U+FFFD, followed by "…" when the text was longer.
+// every control character and every bidirectional format character replaced by U+FFFD,
+// followed by "…" when the text was longer.
 // Ill-formed UTF-8 is read as U+FFFD too, so the result is always valid UTF-8.
 std::string safe_display_text(std::string_view text, std::size_t max_characters);
 

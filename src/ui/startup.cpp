@@ -1,6 +1,9 @@
 #include "ui/startup.hpp"
 
+#include <cstdint>
 #include <optional>
+
+#include <fmt/format.h>
 
 #include "credentials/keyring_credential_store.hpp"
 #include "logging/crash_handler.hpp"
@@ -9,15 +12,16 @@
 #include "logging/library_messages.hpp"
 #include "logging/logging_guard.hpp"
 #include "paths/app_paths.hpp"
+#include "paths/leftover_files.hpp"
 #include "platform/console_window.hpp"
-#include "platform/directories.hpp"
-#include "platform/file_lock.hpp"
 #include "platform/interruption.hpp"
 #include "platform/library_messages.hpp"
 #include "platform/standard_error.hpp"
 #include "platform/terminal.hpp"
+#include "text/path_text.hpp"
 #include "ui/download_invoices.hpp"
 #include "ui/folder_sync_report.hpp"
+#include "ui/instance_lock.hpp"
 #include "ui/log_location.hpp"
 #include "ui/login_workflow.hpp"
 #include "ui/menu.hpp"
@@ -31,11 +35,6 @@ namespace {
 constexpr std::string_view log_target = "tavrell_downloader::ui";
 constexpr std::string_view login_operation = "login";
 constexpr std::string_view menu_operation = "interactive menu";
-constexpr std::string_view lock_file_name = "tvx-invoice-downloader.lock";
-constexpr std::string_view already_running = "Another copy of tvx-invoice-downloader is already running.";
-
-struct AnotherCopyRunning {};
-
 int report_login_failure(const logging::LoggingGuard& guard, const LoginCheckError& error) {
   if (const vendor::VendorError* vendor_error = error.vendor_error()) {
     guard.record_vendor_failure(login_operation, *vendor_error);
@@ -47,6 +46,19 @@ int report_login_failure(const logging::LoggingGuard& guard, const LoginCheckErr
   return 1;
 }
 
+int report_lock_failure(const InstanceLockError& error) {
+  if (error.kind() == InstanceLockError::Kind::AnotherCopyRunning) {
+    logging::error(log_target, "another copy is already running");
+  } else {
+    logging::error(log_target, "single-copy lock refused", {{"error_kind", logging::text(error.kind_name())}});
+  }
+  platform::write_standard_error_line(error.message());
+  if (error.kind() == InstanceLockError::Kind::NotALockFile) {
+    platform::write_standard_error_line(fmt::format("Lock file: {}", text::path_to_text(error.lock_file())));
+  }
+  return 1;
+}
+
 int report_menu_failure(const logging::LoggingGuard& guard, const MenuError& error) {
   guard.record_failure(menu_operation);
   platform::write_standard_error_line(error.message());
@@ -54,34 +66,27 @@ int report_menu_failure(const logging::LoggingGuard& guard, const MenuError& err
   return 1;
 }
 
-// The lock that keeps a second copy of the program off this data folder: the history is
-// loaded once and written back whole, so two copies at once would each save only their own
-// records and drop the other's. Nothing when the lock file cannot be made: a data folder
-// that cannot hold it cannot hold a history either, and start-up goes on as it does
-// without logging, to the login and to the folder errors of their own stages. The error
-// when another copy holds the lock.
-std::expected<std::optional<platform::FileLock>, AnotherCopyRunning> lock_data_folder() {
-  const auto data_dir = paths::AppPaths::discover_application_data();
-  if (!data_dir) return std::nullopt;
-  if (auto created = platform::create_directory_tree(*data_dir); !created) {
-    logging::warn(log_target, "single-copy lock unavailable", {{"step", logging::text("create data folder")}});
-    return std::nullopt;
+// What a run killed outright left behind. Only a copy that holds the lock may do this: the
+// files of another copy at work have the same names.
+void remove_leftovers_of_killed_runs() {
+  const auto paths = paths::AppPaths::discover();
+  if (!paths) return;  // the folder error comes at its own stage, after the login
+  const paths::LeftoverSweep sweep = paths::remove_leftover_temporary_files(*paths);
+  for (const auto& path : sweep.removed) {
+    logging::info(log_target, "leftover temporary file removed", {{"path", logging::text(text::path_to_text(path))}});
   }
-  auto lock = platform::lock_file_exclusively(*data_dir / lock_file_name);
-  if (lock) return std::move(*lock);
-  if (lock.error() == std::errc::resource_unavailable_try_again) return std::unexpected(AnotherCopyRunning{});
-  logging::warn(log_target, "single-copy lock unavailable", {{"step", logging::text("open lock file")}});
-  return std::nullopt;
+  for (const auto& [path, error] : sweep.failed) {
+    logging::warn(log_target, "leftover temporary file could not be removed",
+                  {{"path", logging::text(text::path_to_text(path))},
+                   {"os_error", static_cast<std::int64_t>(error.value())}});
+  }
 }
 
 // Steps after the logging is up; the guard outlives everything they create.
 int run_with_logging(const logging::LoggingGuard& guard, const ClientFactory& create_client) {
   const auto lock = lock_data_folder();
-  if (!lock) {
-    logging::error(log_target, "another copy is already running");
-    platform::write_standard_error_line(already_running);
-    return 1;
-  }
+  if (!lock) return report_lock_failure(lock.error());
+  if (lock->has_value()) remove_leftovers_of_killed_runs();
   auto client = login_check(create_client);
   if (!client) {
     if (client.error().kind() == LoginCheckError::Kind::Cancelled) return 0;

@@ -59,9 +59,13 @@ bool is_head_refusal(const std::string& kind) {
          kind == "vendor_redirect";
 }
 
-enum class Standing { Nothing, File, Folder, LinkToFile, DanglingLink, FileInsteadOfYearFolder };
+// What is under the invoice's final name before the download. "Same" is a file with exactly
+// the bytes the portal serves for the invoice, as an earlier run left it.
+enum class Standing { Nothing, File, SameFile, Folder, LinkToFile, LinkToSameFile, DanglingLink, FileInsteadOfYearFolder };
 
-bool is_link(Standing standing) { return standing == Standing::LinkToFile || standing == Standing::DanglingLink; }
+bool is_link(Standing standing) {
+  return standing == Standing::LinkToFile || standing == Standing::LinkToSameFile || standing == Standing::DanglingLink;
+}
 
 void put_in_place(Standing standing, const fs::path& destination, const fs::path& elsewhere) {
   fs::create_directories(destination.parent_path().parent_path());
@@ -73,10 +77,13 @@ void put_in_place(Standing standing, const fs::path& destination, const fs::path
   fs::create_directories(destination.parent_path());
   switch (standing) {
     case Standing::File: tavrell_downloader::testing::write_file_text(destination, old_contents); break;
+    case Standing::SameFile: tavrell_downloader::testing::write_file_text(destination, portal_pdf("12345-6")); break;
     case Standing::Folder: fs::create_directory(destination); break;
     case Standing::LinkToFile:
+    case Standing::LinkToSameFile:
       fs::create_directories(elsewhere.parent_path());
-      tavrell_downloader::testing::write_file_text(elsewhere, old_contents);
+      tavrell_downloader::testing::write_file_text(
+          elsewhere, standing == Standing::LinkToFile ? old_contents : portal_pdf("12345-6"));
       fs::create_symlink(elsewhere, destination);
       break;
     case Standing::DanglingLink: fs::create_symlink(elsewhere.parent_path() / "missing", destination); break;
@@ -94,6 +101,8 @@ struct Row {
   std::string message;
   bool impatient = false;
   bool limit_file_size = false;
+  // How a download that must succeed ends.
+  DownloadOutcome::Kind success = DownloadOutcome::Kind::Downloaded;
 };
 
 class DownloadFaults : public ::testing::Test {
@@ -140,6 +149,12 @@ TEST_F(DownloadFaults, EndOnlyTheInvoiceAndLeaveEveryFinalNameAsItWas) {
       {"a link under the name", {}, DownloadMode::NewOnly, Standing::LinkToFile, "destination_exists", exists},
       {"a dangling link under the name", {}, DownloadMode::NewOnly, Standing::DanglingLink, "destination_exists",
        exists},
+      {"the invoice's own bytes under the name", {}, DownloadMode::NewOnly, Standing::SameFile, "", "", false, false,
+       DownloadOutcome::Kind::FoundInPlace},
+      {"a link to the invoice's own bytes under the name", {}, DownloadMode::NewOnly, Standing::LinkToSameFile,
+       "destination_exists", exists},
+      {"other bytes of the same size under the name", Fault{.body = "%PDF-" + std::string(old_contents.size() - 5, 'b')},
+       DownloadMode::NewOnly, Standing::File, "destination_exists", exists},
       {"a folder under the name, again", {}, DownloadMode::Redownload, Standing::Folder, "destination_not_regular",
        not_regular},
       {"a link under the name, again", {}, DownloadMode::Redownload, Standing::LinkToFile, "destination_not_regular",
@@ -186,7 +201,7 @@ TEST_F(DownloadFaults, EndOnlyTheInvoiceAndLeaveEveryFinalNameAsItWas) {
     auto expected_after = before;
     if (row.kind.empty()) {
       ASSERT_TRUE(outcome) << outcome.error().message();
-      EXPECT_EQ(*outcome, DownloadOutcome::downloaded(std::nullopt));
+      EXPECT_EQ(*outcome, (DownloadOutcome{row.success, std::nullopt}));
       expected_after[destination.lexically_relative(paths.invoice_dir())] = portal_pdf("12345-6");
       ASSERT_NE(state.record("RE1"), nullptr);
       EXPECT_EQ(state.record("RE1")->relative_path, fs::path("2024") / "2024-03-15_12345-6.pdf");

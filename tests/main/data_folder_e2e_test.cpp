@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "calendar/date.hpp"
 #include "credentials/keyring_credential_store.hpp"
@@ -36,6 +37,7 @@ constexpr std::string_view customer_number = "100200";
 constexpr std::string_view both_downloaded =
     "Downloaded: 2  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0";
 constexpr std::string_view sync_warning = "Warning: Could not force the folder";
+constexpr std::string_view lock_file_name = "tvx-invoice-downloader.lock";
 
 // Two orders of today with one invoice each.
 test_portal::Model portal_model(const std::string& password) {
@@ -112,6 +114,136 @@ TEST_F(DataFolderE2e, ASecondCopyIsTurnedAwayAndTheFirstGoesOn) {
   ProgramRun later(program, sandbox_);
   ASSERT_TRUE(later.expect_next("Login successful."));
   EXPECT_EQ(later.exit().code, 0) << later.text();
+}
+
+// Deleting the lock file while the first copy runs does not let a second one in.
+TEST_F(DataFolderE2e, ASecondCopyIsTurnedAwayEvenWhenTheLockFileWasDeleted) {
+  ProgramRun first(program, sandbox_);
+  ASSERT_TRUE(first.expect_next("Login successful."));
+  ASSERT_TRUE(fs::remove(sandbox_.app_paths().data_dir() / lock_file_name));
+
+  ProgramRun second(program, sandbox_);
+  EXPECT_EQ(second.process().wait_for_exit().code, 1) << second.text();
+  EXPECT_TRUE(second.text().contains("Another copy of tvx-invoice-downloader is already running.\r\n"))
+      << second.text();
+  EXPECT_EQ(first.exit().code, 0) << first.text();
+}
+
+// Whatever stands in the lock file's place: a folder or a link is refused before the login
+// and left as it is; a file system that cannot lock at all lets the program go on, and says
+// so on the screen and in the log.
+TEST_F(DataFolderE2e, ALockFileThatCannotBeTrustedIsRefusedAndOneThatCannotBeLockedIsWarnedOf) {
+  enum class InPlace { Folder, LinkToFile, DanglingLink, Nothing };
+  struct Row {
+    std::string name;
+    InPlace in_place;
+    std::optional<int> lock_error;  // what every lock call fails with
+    bool starts;
+    std::string shown;
+    std::string logged;
+  };
+  const std::string refused =
+      "Something other than a file stands where tvx-invoice-downloader keeps its lock file, so it cannot make sure "
+      "that it runs only once. Remove it and start the program again.\r\nLock file: ";
+  const std::string warned =
+      "Warning: The file system of the data folder cannot lock files, so nothing keeps a second copy of "
+      "tvx-invoice-downloader from using the same download history at the same time.";
+  const Row rows[] = {
+      {"a folder", InPlace::Folder, std::nullopt, false, refused, "error_kind=\"not_a_lock_file\""},
+      {"a link to a file", InPlace::LinkToFile, std::nullopt, false, refused, "error_kind=\"not_a_lock_file\""},
+      {"a dangling link", InPlace::DanglingLink, std::nullopt, false, refused, "error_kind=\"not_a_lock_file\""},
+      {"no locks (ENOLCK)", InPlace::Nothing, ENOLCK, true, warned, "step=\"lock file system\""},
+      {"no locks (ENOTSUP)", InPlace::Nothing, ENOTSUP, true, warned, "step=\"lock file system\""},
+  };
+  const fs::path data_dir = sandbox_.app_paths().data_dir();
+  const fs::path lock_file = data_dir / lock_file_name;
+  const fs::path elsewhere = sandbox_.root() / "elsewhere.txt";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(data_dir);
+    fs::remove(elsewhere);
+    fs::create_directories(data_dir);
+    switch (row.in_place) {
+      case InPlace::Folder: fs::create_directory(lock_file); break;
+      case InPlace::LinkToFile:
+        testing::write_file_text(elsewhere, "someone's file");
+        fs::create_symlink(elsewhere, lock_file);
+        break;
+      case InPlace::DanglingLink: fs::create_symlink(elsewhere, lock_file); break;
+      case InPlace::Nothing: break;
+    }
+    // Without the lock held, no file of the temporary form may go: it could be another copy's.
+    const fs::path leftover = data_dir / ".tmpQw3rt9";
+    testing::write_file_text(leftover, "{}");
+    const auto before = fs::symlink_status(lock_file).type();
+    sandbox_.set_environment("TVX_TEST_LOCK_ERROR",
+                             row.lock_error ? std::optional<std::string>(std::to_string(*row.lock_error)) : std::nullopt);
+
+    ProgramRun run(program, sandbox_);
+    ASSERT_TRUE(run.expect_next(row.shown));
+    if (row.starts) {
+      ASSERT_TRUE(run.expect_next("Login successful."));
+      EXPECT_EQ(run.exit().code, 0) << run.text();
+    } else {
+      ASSERT_TRUE(run.expect_next(lock_file.string()));
+      EXPECT_EQ(run.process().wait_for_exit().code, 1) << run.text();
+      EXPECT_FALSE(run.text().contains("Tavrell login check")) << run.text();
+      EXPECT_EQ(fs::symlink_status(lock_file).type(), before);
+    }
+    EXPECT_TRUE(log_text().contains(row.logged)) << log_text();
+    if (row.in_place == InPlace::LinkToFile) {
+      EXPECT_EQ(testing::read_file_text(elsewhere), "someone's file");
+    }
+    EXPECT_EQ(fs::exists(fs::symlink_status(elsewhere)), row.in_place == InPlace::LinkToFile);
+    EXPECT_TRUE(fs::exists(leftover));
+  }
+}
+
+// A run killed outright leaves its temporary files behind; the next run, once it holds the
+// lock, removes exactly those: files of the temporary form directly in the data folder and
+// in the year folders, and nothing that only looks like one.
+TEST_F(DataFolderE2e, TheNextRunRemovesTheLeftoversOfAKilledRunAndNothingElse) {
+  const paths::AppPaths paths = sandbox_.app_paths();
+  const fs::path year = paths.invoice_dir() / "2024";
+  const fs::path elsewhere = sandbox_.root() / "elsewhere.pdf";
+  const std::vector<fs::path> leftovers = {paths.data_dir() / ".tmpAb12Cd", year / ".tmp9zZ0aA"};
+  const std::vector<fs::path> look_alikes = {
+      year / ".tmpAb12C",          year / ".tmpAb12Cd7",         year / ".tmpAb-2Cd",
+      year / ".TMPAb12Cd",         year / "x.tmpAb12Cd",         paths.invoice_dir() / ".tmpAb12Cd",
+      paths.invoice_dir() / "Archiv" / ".tmpAb12Cd", year / "Belege" / ".tmpAb12Cd",
+      paths.log_dir() / ".tmpAb12Cd"};
+  for (const fs::path& file : leftovers) {
+    fs::create_directories(file.parent_path());
+    testing::write_file_text(file, "%PDF-1.7 half");
+  }
+  for (const fs::path& file : look_alikes) {
+    fs::create_directories(file.parent_path());
+    testing::write_file_text(file, "the user's");
+  }
+  const fs::path folder_of_that_name = year / ".tmpF0ld3r";
+  fs::create_directories(folder_of_that_name);
+  testing::write_file_text(elsewhere, "the user's");
+  const fs::path link_of_that_name = year / ".tmpL1nk00";
+  fs::create_symlink(elsewhere, link_of_that_name);
+  // A year folder that is a link leads out of the invoice folder: nothing is removed there.
+  fs::create_directories(sandbox_.root() / "linked");
+  testing::write_file_text(sandbox_.root() / "linked" / ".tmpAb12Cd", "the user's");
+  fs::create_directory_symlink(sandbox_.root() / "linked", paths.invoice_dir() / "2023");
+
+  ProgramRun run(program, sandbox_);
+  ASSERT_TRUE(run.expect_next("Login successful."));
+  EXPECT_EQ(run.exit().code, 0) << run.text();
+
+  for (const fs::path& file : leftovers) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file;
+    EXPECT_TRUE(log_text().contains(fmt::format("leftover temporary file removed path=\"{}\"", file.string())))
+        << file << "\n" << log_text();
+  }
+  for (const fs::path& file : look_alikes) EXPECT_EQ(testing::read_file_text(file), "the user's") << file;
+  EXPECT_TRUE(fs::is_directory(folder_of_that_name));
+  EXPECT_TRUE(fs::is_symlink(link_of_that_name));
+  EXPECT_EQ(testing::read_file_text(elsewhere), "the user's");
+  EXPECT_TRUE(fs::exists(sandbox_.root() / "linked" / ".tmpAb12Cd"));
 }
 
 // An invoice is the user's file and gets the mode their other new files get; the history

@@ -3,10 +3,10 @@
 // invoice arrives, then started again in the same folders. Whatever the moment of the kill:
 // a final name holds only a complete invoice, the history parses and names only invoices
 // whose files are complete, the user's own files stay as they were, the password is in no
-// file, and the restart finishes the work without leaving a temporary file of its own. A run
-// killed with SIGKILL may leave its temporary file behind (nothing can delete it at that
-// moment, and the program never sweeps a user's folder by name pattern); those are counted.
-// An interrupted run deletes its own.
+// file, and the restart finishes the work and leaves no temporary file at all. A run killed
+// with SIGKILL may leave its temporary file behind (nothing can delete it at that moment);
+// those are counted, and the restart must have removed them. An interrupted run deletes its
+// own.
 //
 // Each kill point runs TVX_CRASH_RUNS times (by default 50, and 300 for each interruption:
 // a rare race needs that many to show), the kill hitting each invoice or history save in
@@ -346,25 +346,27 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     }
   }
 
-  // After the restart: no temporary file of its own, and the work done. Downloading the year
-  // again repairs everything; downloading new invoices fails exactly the invoices that were
-  // published but not yet recorded when the kill came, and records all the others.
+  // After the restart: no temporary file, neither its own nor one the killed run left, and
+  // the work done, whichever way the user goes on. An invoice that was published but not yet
+  // recorded when the kill came is found in place by a download of new invoices and
+  // recorded as it is; downloading the year again fetches it once more.
   static void expect_recovery(const Progress& killed, const Progress& restarted, const std::string& output,
                               const Summary& summary, bool download_year_again, std::vector<std::string>& violations) {
     for (const auto& file : restarted.temporaries()) {
-      if (!killed.temporaries().contains(file)) violations.push_back("the restart left " + file.string());
+      violations.push_back(fmt::format("{} is there after the restart{}", file.string(),
+                                       killed.temporaries().contains(file) ? ", left by the killed run" : ""));
     }
     const std::size_t all = served_invoices.size();
-    const std::size_t unrecorded = killed.published - std::min(killed.published, killed.recorded);
-    const std::size_t failed = download_year_again ? 0 : unrecorded;
-    if (restarted.published != all || restarted.recorded != all - failed || summary.failed != failed ||
-        summary.downloaded + summary.skipped + summary.failed != all) {
+    // Every invoice the killed run published is skipped: recorded, or found in place.
+    const std::size_t skipped = download_year_again ? 0 : killed.published;
+    if (restarted.published != all || restarted.recorded != all || summary.failed != 0 || summary.skipped != skipped ||
+        summary.downloaded + summary.skipped != all) {
       violations.push_back(fmt::format(
-          "after the restart: {} published, {} recorded, {} downloaded, {} skipped, {} failed; {} should fail",
-          restarted.published, restarted.recorded, summary.downloaded, summary.skipped, summary.failed, failed));
+          "after the restart: {} published, {} recorded, {} downloaded, {} skipped, {} failed; {} should be skipped",
+          restarted.published, restarted.recorded, summary.downloaded, summary.skipped, summary.failed, skipped));
     }
-    if (failed > 0 && !output.contains("The invoice destination already exists.")) {
-      violations.push_back("the restart did not say that the invoice destination already exists");
+    if (output.contains("The invoice destination already exists.")) {
+      violations.push_back("the restart failed an invoice whose file it found in place");
     }
   }
 
@@ -396,9 +398,7 @@ class PublicationCrash : public ::testing::TestWithParam<KillPoint> {
     if (const auto restarted_run = restart(sandbox, download_year_again, violations)) {
       const auto& [output, summary] = *restarted_run;
       const Progress restarted = look_at(paths, served);
-      const DownloadAllowances allowed{.replaced = {},
-                                       .unrecorded_publication = summary.failed > 0,
-                                       .left_by_killed_run = killed.invoice_temporaries};
+      const DownloadAllowances allowed{.replaced = {}, .unrecorded_publication = false, .left_by_killed_run = {}};
       std::ranges::move(invariants.check(output, allowed), std::back_inserter(violations));
       expect_recovery(killed, restarted, output, summary, download_year_again, violations);
     }

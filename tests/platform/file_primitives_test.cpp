@@ -14,6 +14,7 @@
 #include "platform/readable_file.hpp"
 #include "platform/remove_file.hpp"
 #include "platform/rename.hpp"
+#include "platform/same_contents.hpp"
 #include "platform/temporary_file.hpp"
 #include "support/symlinks.hpp"
 #include "support/temp_dir.hpp"
@@ -116,6 +117,53 @@ TEST(TemporaryFile, ALargeFileGivenUpVanishes) {
   std::string expected;
   { TemporaryFile file = write_pieces_past_the_background_sync_step(folder.path(), expected); }
   EXPECT_TRUE(entry_names(folder.path()).empty());
+}
+
+// The comparison reads both files in pieces: a difference anywhere, in the first piece, at a
+// piece's edge or in the last byte, must be seen, and a file that is a prefix of the other.
+TEST(HaveSameContents, SeesEveryDifferenceAcrossPieces) {
+  struct Case {
+    std::string name;
+    std::string written;
+    std::string other;
+    bool same;
+  };
+  const std::string long_text(200 * 1024 + 3, 'p');
+  const auto changed_at = [&](std::size_t at) {
+    std::string text = long_text;
+    text[at] = 'q';
+    return text;
+  };
+  const Case cases[] = {
+      {"both empty", "", "", true},
+      {"the same few bytes", "%PDF-1.7", "%PDF-1.7", true},
+      {"the same over several pieces", long_text, long_text, true},
+      {"the first byte", long_text, changed_at(0), false},
+      {"the last byte of the first piece", long_text, changed_at(64 * 1024 - 1), false},
+      {"the first byte of the second piece", long_text, changed_at(64 * 1024), false},
+      {"the last byte", long_text, changed_at(long_text.size() - 1), false},
+      {"a prefix of the other", long_text.substr(0, 64 * 1024), long_text, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const TemporaryFile file = create_with(folder.path(), c.written);
+    write_file(folder / "other", c.other);
+    const auto same = have_same_contents(file, folder / "other");
+    ASSERT_TRUE(same.has_value()) << same.error().message();
+    EXPECT_EQ(*same, c.same);
+  }
+}
+
+TEST(HaveSameContents, LeavesTheTemporaryFileToBeWrittenOnAndFailsForAMissingFile) {
+  TempDir folder;
+  TemporaryFile file = create_with(folder.path(), "%PDF-");
+  write_file(folder / "other", "%PDF-");
+  ASSERT_EQ(have_same_contents(file, folder / "other"), true);
+  EXPECT_FALSE(have_same_contents(file, folder / "missing").has_value());
+  ASSERT_TRUE(file.write_all("1.7").has_value());
+  ASSERT_TRUE(std::move(file).publish(folder / "done", Replace::Never, crash_test::invoice_publish_points).has_value());
+  EXPECT_EQ(contents(folder / "done"), "%PDF-1.7");
 }
 
 TEST(TemporaryFilePublish, PlacesTheCompleteFileAndLeavesNoTemporaryName) {

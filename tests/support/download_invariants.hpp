@@ -38,7 +38,7 @@ struct DownloadAllowances {
   // the file had been published.
   bool unrecorded_publication = false;
   // Temporary files (relative to the invoice folder) that a killed run left: nothing could
-  // delete them at that moment, and the program never sweeps a folder by name pattern.
+  // delete them at that moment; the next run's start removes them.
   std::set<std::filesystem::path> left_by_killed_run;
 };
 

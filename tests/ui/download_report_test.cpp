@@ -26,7 +26,7 @@ Printed capture(Print print) {
   return {out.text(), err.text()};
 }
 
-TEST(SafeInvoiceId, CutsAt120CharactersAndReplacesControlCharacters) {
+TEST(SafeInvoiceId, CutsAt120CharactersAndReplacesControlAndBidirectionalCharacters) {
   struct Case {
     std::string id;
     std::string shown;
@@ -42,6 +42,8 @@ TEST(SafeInvoiceId, CutsAt120CharactersAndReplacesControlCharacters) {
       {"line\nbreak", "line\xEF\xBF\xBD" "break"},
       {"tab\tdel\x7F", "tab\xEF\xBF\xBD" "del\xEF\xBF\xBD"},
       {"c1\xC2\x85", "c1\xEF\xBF\xBD"},
+      {"R-1\u202Egnp.exe", "R-1\xEF\xBF\xBDgnp.exe"},
+      {"\u2067R-2\u200F", "\xEF\xBF\xBDR-2\xEF\xBF\xBD"},
       {hundred_twenty, hundred_twenty},
       {hundred_twenty + "y", hundred_twenty + "…"},
       {umlauts_121, umlauts_121.substr(0, 240) + "…"},

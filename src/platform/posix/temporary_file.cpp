@@ -90,7 +90,7 @@ std::expected<TemporaryFile, std::error_code> TemporaryFile::create_in(const fs:
     fs::path path = directory / random_temporary_name();
     // An interruption between creating the file and registering it would leave it behind.
     const posix::DeferredInterruptions deferred;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       auto state = std::make_unique<State>();
       state->path = std::move(path);
@@ -113,6 +113,15 @@ std::expected<void, std::error_code> TemporaryFile::write_all(std::string_view b
     state.sync_asked_at = state.written;
   }
   return {};
+}
+
+std::expected<std::size_t, std::error_code> TemporaryFile::read_at(std::uint64_t offset,
+                                                                   std::span<char> buffer) const {
+  for (;;) {
+    const ssize_t count = ::pread(state_->fd.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno != EINTR) return std::unexpected(posix::last_error());
+  }
 }
 
 std::expected<void, std::error_code> TemporaryFile::use_default_permissions() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -57,8 +58,10 @@ std::expected<TemporaryFile, std::error_code> TemporaryFile::create_in(const fs:
     // CREATE_NEW never opens an existing entry, and with FILE_FLAG_OPEN_REPARSE_POINT a link
     // under the name counts as existing instead of being followed. No other program may open
     // the half-written file to read or write it; deleting it stays allowed, so that an
-    // interruption can remove it while it is still open here.
-    windows::UniqueHandle handle{::CreateFileW(windows::api_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+    // interruption can remove it while it is still open here. We read it back through this
+    // handle only, as a second one would be refused by that same rule.
+    windows::UniqueHandle handle{::CreateFileW(windows::api_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                               FILE_SHARE_DELETE,
                                                nullptr, CREATE_NEW,
                                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
     if (handle) {
@@ -78,6 +81,25 @@ std::expected<TemporaryFile, std::error_code> TemporaryFile::create_in(const fs:
 
 std::expected<void, std::error_code> TemporaryFile::write_all(std::string_view bytes) {
   return windows::write_all(state_->handle.get(), bytes);
+}
+
+std::expected<std::size_t, std::error_code> TemporaryFile::read_at(std::uint64_t offset,
+                                                                   std::span<char> buffer) const {
+  constexpr std::size_t largest_read = 1U << 30;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD count = 0;
+  const HANDLE handle = state_->handle.get();
+  const bool read = ::ReadFile(handle, buffer.data(), static_cast<DWORD>(std::min(buffer.size(), largest_read)),
+                               &count, &at) != 0;
+  const DWORD code = read ? ERROR_SUCCESS : ::GetLastError();
+  // A read at an offset moves the handle's file pointer too; writes must go on at the end.
+  LARGE_INTEGER none{};
+  if (!::SetFilePointerEx(handle, none, nullptr, FILE_END)) return std::unexpected(windows::last_error());
+  if (code == ERROR_HANDLE_EOF) return 0;
+  if (code != ERROR_SUCCESS) return std::unexpected(windows::windows_error(code));
+  return count;
 }
 
 // A new file takes its access rights from its folder's inherited ACL, as every other
