@@ -68,7 +68,7 @@ if(WIN32)
   set(tavrell_windows_doc_dir ${PROJECT_BINARY_DIR}/windows-doc)
   configure_file(packaging/windows/README.txt ${tavrell_windows_doc_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
   set(tavrell_windows_licences
-      curl:libcurl4 icu:libicu72 fmt:libfmt-dev nlohmann-json:nlohmann-json3-dev
+      curl:libcurl4 icu:libicu72 fmt:libfmt-dev nlohmann-json:nlohmann-json3-dev cli11:libcli11-dev
       mingw-w64-runtime:mingw-w64-x86-64-dev gcc-runtime:gcc-mingw-w64-base)
   foreach(entry IN LISTS tavrell_windows_licences)
     string(REPLACE ":" ";" entry "${entry}")

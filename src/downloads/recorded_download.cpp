@@ -57,7 +57,7 @@ std::expected<DownloadOutcome, RecordedDownloadError> download_recorded_invoice(
   if (auto saved = state.record_downloaded(paths, invoice.id, {invoice.order_date, recorded.relative_path}); !saved) {
     return std::unexpected(RecordedDownloadError::StateFailure{std::move(saved).error(), std::move(recorded.naming_warning)});
   }
-  return DownloadOutcome::downloaded(std::move(recorded.naming_warning));
+  return DownloadOutcome::downloaded(std::move(recorded.relative_path), std::move(recorded.naming_warning));
 }
 
 }  // namespace tavrell_downloader::downloads

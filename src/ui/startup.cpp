@@ -1,7 +1,11 @@
 #include "ui/startup.hpp"
 
 #include <optional>
+#include <span>
+#include <string>
+#include <variant>
 
+#include "calendar/date.hpp"
 #include "credentials/keyring_credential_store.hpp"
 #include "logging/crash_handler.hpp"
 #include "logging/event.hpp"
@@ -15,8 +19,11 @@
 #include "platform/interruption.hpp"
 #include "platform/library_messages.hpp"
 #include "platform/standard_error.hpp"
+#include "platform/standard_output.hpp"
 #include "platform/terminal.hpp"
+#include "ui/command_line.hpp"
 #include "ui/download_invoices.hpp"
+#include "ui/exit_status.hpp"
 #include "ui/folder_sync_report.hpp"
 #include "ui/log_location.hpp"
 #include "ui/login_workflow.hpp"
@@ -24,6 +31,7 @@
 #include "ui/progress_terminal.hpp"
 #include "ui/system_folder_opener.hpp"
 #include "ui/terminal_prompts.hpp"
+#include "ui/unattended_run.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -33,6 +41,9 @@ constexpr std::string_view login_operation = "login";
 constexpr std::string_view menu_operation = "interactive menu";
 constexpr std::string_view lock_file_name = "tvx-invoice-downloader.lock";
 constexpr std::string_view already_running = "Another copy of tvx-invoice-downloader is already running.";
+constexpr std::string_view no_terminal = "tvx-invoice-downloader needs a terminal to ask for the login and show its menu.";
+constexpr std::string_view no_terminal_advice =
+    "For scripts and schedulers use: tvx-invoice-downloader --download-new";
 
 struct AnotherCopyRunning {};
 
@@ -44,14 +55,14 @@ int report_login_failure(const logging::LoggingGuard& guard, const LoginCheckErr
   }
   platform::write_standard_error_line(error.message());
   print_log_location(guard);
-  return 1;
+  return exit_status::failed;
 }
 
 int report_menu_failure(const logging::LoggingGuard& guard, const MenuError& error) {
   guard.record_failure(menu_operation);
   platform::write_standard_error_line(error.message());
   print_log_location(guard);
-  return 1;
+  return exit_status::failed;
 }
 
 // The lock that keeps a second copy of the program off this data folder: the history is
@@ -74,27 +85,42 @@ std::expected<std::optional<platform::FileLock>, AnotherCopyRunning> lock_data_f
   return std::nullopt;
 }
 
-// Steps after the logging is up; the guard outlives everything they create.
-int run_with_logging(const logging::LoggingGuard& guard, const ClientFactory& create_client) {
+int run_interactive(const logging::LoggingGuard& guard, const ClientFactory& create_client) {
+  auto client = login_check(create_client);
+  if (!client) {
+    if (client.error().kind() == LoginCheckError::Kind::Cancelled) return exit_status::completed;
+    return report_login_failure(guard, client.error());
+  }
+  const auto finished = run(std::move(*client));
+  if (finished || finished.error().kind() == MenuError::Kind::Interrupted) return exit_status::completed;
+  return report_menu_failure(guard, finished.error());
+}
+
+// Steps after the logging is up; the guard outlives everything they create. `unattended`
+// is nothing for the interactive start.
+int run_with_logging(const logging::LoggingGuard& guard, const ClientFactory& create_client,
+                     const std::optional<UnattendedCommand>& unattended) {
+  // Without a terminal the first prompt would fail, but only after a sign-in at the portal;
+  // a script that forgot its option learns at once what to use instead.
+  if (!unattended && !platform::input_is_terminal()) {
+    logging::error(log_target, "interactive start without a terminal");
+    platform::write_standard_error_line(no_terminal);
+    platform::write_standard_error_line(no_terminal_advice);
+    return exit_status::failed;
+  }
   const auto lock = lock_data_folder();
   if (!lock) {
     logging::error(log_target, "another copy is already running");
     platform::write_standard_error_line(already_running);
-    return 1;
+    // The interactive start keeps the status it always had; a scheduler gets one of its own.
+    return unattended ? exit_status::another_copy_running : exit_status::failed;
   }
-  auto client = login_check(create_client);
-  if (!client) {
-    if (client.error().kind() == LoginCheckError::Kind::Cancelled) return 0;
-    return report_login_failure(guard, client.error());
-  }
-  const auto finished = run(std::move(*client));
-  if (finished || finished.error().kind() == MenuError::Kind::Interrupted) return 0;
-  return report_menu_failure(guard, finished.error());
+  if (unattended) return run_unattended(guard, create_client, *unattended);
+  return run_interactive(guard, create_client);
 }
 
-}  // namespace
-
-int run_program(const ClientFactory& create_client) {
+// Logging, the crash handler and the interruption handling around the run.
+int run_logged(const ClientFactory& create_client, const std::optional<UnattendedCommand>& unattended) {
   const logging::LoggingGuard guard = logging::init();
   guard.install_panic_hook();
   // A crash in the middle of a prompt must not leave the user's shell in raw mode.
@@ -108,9 +134,41 @@ int run_program(const ClientFactory& create_client) {
     logging::record_interruption(signal);
   });
   const platform::InterruptionGuard interruption_guard;
-  const int status = run_with_logging(guard, create_client);
-  if (status != 0) platform::keep_console_window_open_after_error();
+  const int status = run_with_logging(guard, create_client, unattended);
+  // A scheduled task has nobody to press Enter.
+  if (status != exit_status::completed && !unattended) platform::keep_console_window_open_after_error();
   return status;
+}
+
+// The help text without the line break CLI11 ends it with, which the line writer adds.
+std::string help_without_final_line_break() {
+  std::string text = help_text();
+  while (text.ends_with('\n')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int run_program(const ClientFactory& create_client, int argc, const char* const* argv) {
+  // The first argument, where there is one, is the program's own name.
+  const std::span<const char* const> arguments =
+      argc > 0 ? std::span(argv + 1, static_cast<std::size_t>(argc - 1)) : std::span<const char* const>();
+  const auto current_year = static_cast<std::int32_t>(calendar::today_local().year());
+  const auto command = parse_command_line(arguments, current_year);
+  if (!command) {
+    print_usage_error(command.error());
+    return exit_status::usage_error;
+  }
+  if (std::holds_alternative<ShowHelp>(*command)) {
+    platform::write_standard_output_line(help_without_final_line_break());
+    return exit_status::completed;
+  }
+  if (std::holds_alternative<ShowVersion>(*command)) {
+    platform::write_standard_output_line(version_line());
+    return exit_status::completed;
+  }
+  const auto* unattended = std::get_if<UnattendedCommand>(&*command);
+  return run_logged(create_client, unattended ? std::optional(*unattended) : std::nullopt);
 }
 
 std::expected<void, MenuError> run(vendor::VendorClient client) {
