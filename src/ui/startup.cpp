@@ -1,5 +1,6 @@
 #include "ui/startup.hpp"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,27 +97,39 @@ int run_interactive(const logging::LoggingGuard& guard, const ClientFactory& cre
   return report_menu_failure(guard, finished.error());
 }
 
+// Runs `body` while this copy holds the data folder's lock; `status_when_held` when another
+// copy holds it.
+int with_data_folder_lock(int status_when_held, const std::function<int()>& body) {
+  const auto lock = lock_data_folder();
+  if (!lock) {
+    logging::error(log_target, "another copy is already running");
+    platform::write_standard_error_line(already_running);
+    return status_when_held;
+  }
+  return body();
+}
+
 // Steps after the logging is up; the guard outlives everything they create. `unattended`
 // is nothing for the interactive start.
 int run_with_logging(const logging::LoggingGuard& guard, const ClientFactory& create_client,
                      const std::optional<UnattendedCommand>& unattended) {
+  if (unattended) {
+    log_unattended_start(*unattended);
+    const int status = with_data_folder_lock(exit_status::another_copy_running,
+                                             [&] { return run_unattended(guard, create_client, *unattended); });
+    log_unattended_finish(status);
+    return status;
+  }
   // Without a terminal the first prompt would fail, but only after a sign-in at the portal;
   // a script that forgot its option learns at once what to use instead.
-  if (!unattended && !platform::input_is_terminal()) {
+  if (!platform::input_is_terminal()) {
     logging::error(log_target, "interactive start without a terminal");
     platform::write_standard_error_line(no_terminal);
     platform::write_standard_error_line(no_terminal_advice);
     return exit_status::failed;
   }
-  const auto lock = lock_data_folder();
-  if (!lock) {
-    logging::error(log_target, "another copy is already running");
-    platform::write_standard_error_line(already_running);
-    // The interactive start keeps the status it always had; a scheduler gets one of its own.
-    return unattended ? exit_status::another_copy_running : exit_status::failed;
-  }
-  if (unattended) return run_unattended(guard, create_client, *unattended);
-  return run_interactive(guard, create_client);
+  // The interactive start keeps the status it always had for another copy.
+  return with_data_folder_lock(exit_status::failed, [&] { return run_interactive(guard, create_client); });
 }
 
 // Logging, the crash handler and the interruption handling around the run.

@@ -24,17 +24,6 @@ constexpr std::string_view login_operation = "login";
 constexpr std::string_view download_operation = "unattended download";
 constexpr std::string_view save_login_advice = "Start tvx-invoice-downloader once in a terminal and save your login.";
 
-void log_start(const UnattendedCommand& command) {
-  const auto quiet = logging::display(command.quiet ? "true" : "false");
-  if (command.year) {
-    logging::info(log_target, "unattended run started",
-                  {{"command", logging::display("download-year")}, {"year", *command.year}, {"quiet", quiet}});
-  } else {
-    logging::info(log_target, "unattended run started",
-                  {{"command", logging::display("download-new")}, {"quiet", quiet}});
-  }
-}
-
 // The signed-in client, or the exit status of a login that did not work.
 std::expected<vendor::VendorClient, int> sign_in(const logging::LoggingGuard& guard,
                                                  const ClientFactory& create_client) {
@@ -87,12 +76,24 @@ int download(const logging::LoggingGuard& guard, const ClientFactory& create_cli
 
 }  // namespace
 
+void log_unattended_start(const UnattendedCommand& command) {
+  const auto quiet = logging::display(command.quiet ? "true" : "false");
+  if (command.year) {
+    logging::info(log_target, "unattended run started",
+                  {{"command", logging::display("download-year")}, {"year", *command.year}, {"quiet", quiet}});
+  } else {
+    logging::info(log_target, "unattended run started",
+                  {{"command", logging::display("download-new")}, {"quiet", quiet}});
+  }
+}
+
+void log_unattended_finish(int status) {
+  logging::info(log_target, "unattended run finished", {{"exit_status", status}});
+}
+
 int run_unattended(const logging::LoggingGuard& guard, const ClientFactory& create_client,
                    const UnattendedCommand& command) {
-  log_start(command);
-  const int status = download(guard, create_client, command);
-  logging::info(log_target, "unattended run finished", {{"exit_status", status}});
-  return status;
+  return download(guard, create_client, command);
 }
 
 }  // namespace tavrell_downloader::ui

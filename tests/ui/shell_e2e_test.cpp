@@ -258,27 +258,21 @@ TEST_F(ShellE2e, FailedLoginWithoutLoggingSaysThatLoggingIsUnavailable) {
   expect_exit(process, 1);
 }
 
-// Standard input that is no terminal: whichever prompt comes first fails, and the program
-// ends with that stage's message and the log location.
-TEST_F(ShellE2e, UnreadableTerminalEndsTheStageThatAsks) {
-  struct Case {
-    bool saved_login;
-    std::string message;
-    std::string operation;  // as the failure record names it
-  };
-  const Case cases[] = {
-      {false, "Could not read login details from the terminal.", "login"},
-      {true, "Could not read a menu choice from the terminal.", "interactive menu"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    if (c.saved_login) save_login(password_);
+// With standard input not a terminal nobody could answer a prompt, whether or not a login is
+// saved: the program says so before it signs in, and points to the option for scripts.
+TEST_F(ShellE2e, StandardInputThatIsNoTerminalEndsBeforeTheLogin) {
+  for (const bool saved_login : {false, true}) {
+    SCOPED_TRACE(saved_login ? "login saved" : "no login saved");
+    if (saved_login) save_login(password_);
     ProgramRun process = start(std::nullopt, true);
     ASSERT_TRUE(process.expect_next(
-        c.message + "\r\n" + fmt::format("More details are available in {}.", (data_dir() / "logs").string())));
+        "tvx-invoice-downloader needs a terminal to ask for the login and show its menu.\r\n"
+        "For scripts and schedulers use: tvx-invoice-downloader --download-new\r\n"));
     expect_exit(process, 1);
-    EXPECT_TRUE(log_text().contains(fmt::format("ERROR tavrell_downloader::logging: operation failed operation=\"{}\"\n",
-                                                c.operation)))
+    expect_nothing_more(process);
+    EXPECT_FALSE(process.text().contains("Tavrell login check"));
+    EXPECT_TRUE(portal_->requests().empty()) << "the program signed in";
+    EXPECT_TRUE(log_text().contains("ERROR tavrell_downloader::ui: interactive start without a terminal\n"))
         << log_text();
   }
 }
