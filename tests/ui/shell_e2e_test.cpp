@@ -35,6 +35,7 @@
 #include "support/secret_service_session.hpp"
 #include "support/session_entry_lock.hpp"
 #include "support/spawned_process.hpp"
+#include "ui/program_e2e_fixture.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -44,9 +45,7 @@ using namespace std::chrono_literals;
 using test_support::NamedKey;
 using test_support::ProgramRun;
 
-const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
 using test_support::canary_password;
-constexpr std::string_view customer_number = test_portal::sample_customer_number;
 constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to filter";
 
 // The program's data folder on a small file system of its own, which the test fills up when
@@ -76,26 +75,14 @@ class FullDisk {
   testing::ScopedMount logs_;
 };
 
-class ShellE2e : public ::testing::Test {
+class ShellE2e : public ProgramE2e {
  protected:
   void SetUp() override {
-    TVX_REQUIRE_SECRET_SERVICE();
-    ASSERT_TRUE(fs::exists(program)) << program << " is missing: build the whole project first";
-    lock_.emplace();
-    ASSERT_TRUE(store_.remove());
-    portal_ = std::make_unique<test_portal::TestPortal>(
-        test_portal::three_order_model(calendar::today_local(), password_), test_portal::PortalOptions{.https = true});
-    sandbox_.emplace(portal_->base_url(), test_portal::TestPortal::ca_file());
+    ProgramE2e::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Stand-ins for programs the shell starts (the folder opener) go first on the search path.
     fs::create_directories(bin_dir());
     sandbox_->set_environment("PATH", bin_dir().string() + ":" + std::getenv("PATH"));
-  }
-
-  void TearDown() override {
-    if (lock_) {
-      EXPECT_FALSE(log_text().contains(password_)) << "the password reached the log";
-      (void)store_.remove();
-    }
   }
 
   // `data_home` replaces the XDG data folder, the home of the history and the logs.
@@ -136,10 +123,6 @@ class ShellE2e : public ::testing::Test {
     return run.sign_in(customer_number, password_) && run.expect_next("Login successful for this session only.");
   }
 
-  void save_login(std::string_view password) {
-    ASSERT_TRUE(store_.save({std::string(customer_number), std::string(password)}));
-  }
-
   // A record that is no saved login of this program, as another program could leave it.
   void save_corrupt_record() {
     const auto outcome = tavrell_test::run_process(
@@ -148,23 +131,7 @@ class ShellE2e : public ::testing::Test {
     ASSERT_TRUE(outcome.finished && outcome.exit_status == 0);
   }
 
-  std::optional<credentials::Credentials> stored_login() {
-    auto loaded = store_.load();
-    EXPECT_TRUE(loaded.has_value());
-    return loaded ? *loaded : std::nullopt;
-  }
-
   fs::path bin_dir() const { return sandbox_->root() / "bin"; }
-  fs::path data_dir() const { return sandbox_->app_paths().data_dir(); }
-  fs::path invoice_dir() const { return sandbox_->app_paths().invoice_dir(); }
-
-  std::string log_text() const { return testing::read_all_files_below(sandbox_->app_paths().log_dir()); }
-
-  const std::string password_ = canary_password();
-  credentials::KeyringCredentialStore store_;
-  std::optional<testing::SessionEntryLock> lock_;
-  std::unique_ptr<test_portal::TestPortal> portal_;
-  std::optional<test_support::ProgramSandbox> sandbox_;
 };
 
 TEST_F(ShellE2e, FirstRunAsksAndSavesTheLoginSecondRunUsesIt) {

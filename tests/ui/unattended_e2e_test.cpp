@@ -19,17 +19,12 @@
 #include <vector>
 
 #include "calendar/date.hpp"
-#include "credentials/keyring_credential_store.hpp"
 #include "platform/file_lock.hpp"
-#include "portal/sample_model.hpp"
-#include "portal/test_portal.hpp"
-#include "support/file_text.hpp"
 #include "support/piped_run.hpp"
 #include "support/private_keyring.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
-#include "support/secret_service_session.hpp"
-#include "support/session_entry_lock.hpp"
+#include "ui/program_e2e_fixture.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -40,8 +35,6 @@ using test_support::PipedInput;
 using test_support::PipedOutcome;
 using test_support::ProgramRun;
 
-const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
-constexpr std::string_view customer_number = test_portal::sample_customer_number;
 constexpr std::string_view try_help = "Try 'tvx-invoice-downloader --help'.\n";
 constexpr std::string_view save_login_advice = "Start tvx-invoice-downloader once in a terminal and save your login.\n";
 constexpr const char* invoice_route = "/auftrag_rechnung.htm";
@@ -56,25 +49,8 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-class UnattendedE2e : public ::testing::Test {
+class UnattendedE2e : public ProgramE2e {
  protected:
-  void SetUp() override {
-    TVX_REQUIRE_SECRET_SERVICE();
-    ASSERT_TRUE(fs::exists(program)) << program << " is missing: build the whole project first";
-    lock_.emplace();
-    ASSERT_TRUE(store_.remove());
-    portal_ = std::make_unique<test_portal::TestPortal>(
-        test_portal::three_order_model(calendar::today_local(), password_), test_portal::PortalOptions{.https = true});
-    sandbox_.emplace(portal_->base_url(), test_portal::TestPortal::ca_file());
-  }
-
-  void TearDown() override {
-    if (lock_) {
-      EXPECT_FALSE(log_text().contains(password_)) << "the password reached the log";
-      (void)store_.remove();
-    }
-  }
-
   PipedOutcome run(const std::vector<std::string>& arguments, PipedInput input = PipedInput::Held) const {
     PipedOutcome outcome = test_support::run_piped(program, arguments, sandbox_->pty_options().environment, input);
     EXPECT_TRUE(outcome.finished) << "still running; output:\n" << outcome.output << outcome.error;
@@ -85,16 +61,6 @@ class UnattendedE2e : public ::testing::Test {
   void forget_downloads() const {
     fs::remove_all(invoice_dir());
     fs::remove(data_dir() / "state.json");
-  }
-
-  void save_login(std::string_view password) {
-    ASSERT_TRUE(store_.save({std::string(customer_number), std::string(password)}));
-  }
-
-  std::optional<credentials::Credentials> stored_login() {
-    auto loaded = store_.load();
-    EXPECT_TRUE(loaded.has_value());
-    return loaded ? *loaded : std::nullopt;
   }
 
   // The files below the invoice folder, as paths relative to it.
@@ -112,15 +78,6 @@ class UnattendedE2e : public ::testing::Test {
     return fmt::format("More details are available in {}.\n", sandbox_->app_paths().log_dir().string());
   }
 
-  fs::path data_dir() const { return sandbox_->app_paths().data_dir(); }
-  fs::path invoice_dir() const { return sandbox_->app_paths().invoice_dir(); }
-  std::string log_text() const { return testing::read_all_files_below(sandbox_->app_paths().log_dir()); }
-
-  const std::string password_ = test_support::canary_password();
-  credentials::KeyringCredentialStore store_;
-  std::optional<testing::SessionEntryLock> lock_;
-  std::unique_ptr<test_portal::TestPortal> portal_;
-  std::optional<test_support::ProgramSandbox> sandbox_;
 };
 
 // Help, version and every command line that cannot be run answer at once: no log file, no
