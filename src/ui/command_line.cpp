@@ -103,7 +103,10 @@ std::expected<Command, UsageError> parse_command_line(std::span<const char* cons
 
 std::string help_text() {
   Parsed unused;
-  return make_parser(unused, 1)->help();
+  std::string text = make_parser(unused, 1)->help();
+  // CLI11 ends the text with line breaks of its own; whoever prints it ends the line.
+  while (text.ends_with('\n')) text.pop_back();
+  return text;
 }
 
 std::string_view version_line() { return version_text; }

@@ -32,7 +32,7 @@ struct UsageError {
 // it, from 1 through `max_year`.
 std::expected<Command, UsageError> parse_command_line(std::span<const char* const> arguments, std::int32_t max_year);
 
-// The --help text: usage, options, exit statuses.
+// The --help text: usage, options, exit statuses; without a final line break.
 std::string help_text();
 
 // The --version line.

@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <string>
 #include <variant>
 
 #include "calendar/date.hpp"
@@ -153,13 +152,6 @@ int run_logged(const ClientFactory& create_client, const std::optional<Unattende
   return status;
 }
 
-// The help text without the line break CLI11 ends it with, which the line writer adds.
-std::string help_without_final_line_break() {
-  std::string text = help_text();
-  while (text.ends_with('\n')) text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 int run_program(const ClientFactory& create_client, int argc, const char* const* argv) {
@@ -173,7 +165,7 @@ int run_program(const ClientFactory& create_client, int argc, const char* const*
     return exit_status::usage_error;
   }
   if (std::holds_alternative<ShowHelp>(*command)) {
-    platform::write_standard_output_line(help_without_final_line_break());
+    platform::write_standard_output_line(help_text());
     return exit_status::completed;
   }
   if (std::holds_alternative<ShowVersion>(*command)) {
