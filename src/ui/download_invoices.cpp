@@ -97,7 +97,7 @@ std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t>
                                                      const vendor::VendorClient& client,
                                                      const paths::AppPaths& paths, state::DownloadState& history,
                                                      state::DownloadMode mode, ProgressDisplay& progress) {
-  return download_invoices(year, client, paths, history, mode, DownloadReporting{progress});
+  return download_invoices(year, client, paths, history, mode, DownloadReporting{.progress = progress});
 }
 
 std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t> year,

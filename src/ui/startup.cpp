@@ -41,7 +41,8 @@ constexpr std::string_view login_operation = "login";
 constexpr std::string_view menu_operation = "interactive menu";
 constexpr std::string_view lock_file_name = "tvx-invoice-downloader.lock";
 constexpr std::string_view already_running = "Another copy of tvx-invoice-downloader is already running.";
-constexpr std::string_view no_terminal = "tvx-invoice-downloader needs a terminal to ask for the login and show its menu.";
+constexpr std::string_view no_terminal =
+    "tvx-invoice-downloader needs a terminal to ask for the login and show its menu.";
 constexpr std::string_view no_terminal_advice =
     "For scripts and schedulers use: tvx-invoice-downloader --download-new";
 

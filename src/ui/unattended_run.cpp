@@ -67,7 +67,7 @@ int download(const logging::LoggingGuard& guard, const ClientFactory& create_cli
   auto history = state::DownloadState::load(*paths);
   if (!history) return report_failure(guard, history.error().message());
   SilentProgress progress;
-  const DownloadReporting reporting{progress, !command.quiet, true};
+  const DownloadReporting reporting{.progress = progress, .results_shown = !command.quiet, .saved_files_listed = true};
   const auto summary = download_invoices(command.year, *client, *paths, *history, state::DownloadMode::NewOnly,
                                          reporting);
   if (!summary) guard.record_failure(download_operation);

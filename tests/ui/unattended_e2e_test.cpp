@@ -179,7 +179,8 @@ TEST_F(UnattendedE2e, ASuccessfulRunListsWhatItSavedOrStaysSilent) {
     }
   }
   EXPECT_EQ(stored_login(), (credentials::Credentials{std::string(customer_number), password_}));
-  EXPECT_TRUE(log_text().contains("INFO tavrell_downloader::ui: unattended run started command=download-new quiet=false\n"))
+  EXPECT_TRUE(
+      log_text().contains("INFO tavrell_downloader::ui: unattended run started command=download-new quiet=false\n"))
       << log_text();
   EXPECT_TRUE(log_text().contains(
       fmt::format("unattended run started command=download-year year={} quiet=true\n", this_year())));

@@ -449,9 +449,13 @@ TEST_F(WindowsProgramE2e, UnattendedRunsEndWithTheirStatusAndNeverWait) {
     }
     test_portal::Fault error;
     error.status = 500;
-    if (c.beside == Beside::FailingInvoice) portal_->faults().add("/auftrag_rechnung.htm", error, test_portal::Trigger::only(1));
+    if (c.beside == Beside::FailingInvoice) {
+      portal_->faults().add("/auftrag_rechnung.htm", error, test_portal::Trigger::only(1));
+    }
     // The overview read at sign-in stays whole; the listing's own read fails.
-    if (c.beside == Beside::FailingListing) portal_->faults().add("/konto_tracking.htm", error, test_portal::Trigger::from(2));
+    if (c.beside == Beside::FailingListing) {
+      portal_->faults().add("/konto_tracking.htm", error, test_portal::Trigger::from(2));
+    }
     std::optional<ProgramRun> other_copy;
     if (c.beside == Beside::OpenMenu) {
       other_copy.emplace(start());
