@@ -55,6 +55,16 @@ if(NOT WIN32)
   install(FILES ${tavrell_manual_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
   install(FILES README.md ${tavrell_upstream_changelog}
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+  # systemd user units for a daily unattended run, installed but not enabled: each user
+  # decides. The service names the program where this install puts it, which for a package
+  # is known only when CPack installs, so it is written then.
+  set(tavrell_unit_dir ${PROJECT_BINARY_DIR}/systemd)
+  install(CODE "
+    set(TAVRELL_UNIT_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tvx-invoice-downloader\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/packaging/systemd/tvx-invoice-downloader.service.in\"
+                   \"${tavrell_unit_dir}/tvx-invoice-downloader.service\" @ONLY)" COMPONENT program)
+  install(FILES ${tavrell_unit_dir}/tvx-invoice-downloader.service packaging/systemd/tvx-invoice-downloader.timer
+          DESTINATION lib/systemd/user COMPONENT program)
   # Only the Debian package carries Debian's own records; a plain install leaves them out.
   install(FILES packaging/debian/copyright ${tavrell_debian_changelog}
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
@@ -68,7 +78,7 @@ if(WIN32)
   set(tavrell_windows_doc_dir ${PROJECT_BINARY_DIR}/windows-doc)
   configure_file(packaging/windows/README.txt ${tavrell_windows_doc_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
   set(tavrell_windows_licences
-      curl:libcurl4 icu:libicu72 fmt:libfmt-dev nlohmann-json:nlohmann-json3-dev
+      curl:libcurl4 icu:libicu72 fmt:libfmt-dev nlohmann-json:nlohmann-json3-dev cli11:libcli11-dev
       mingw-w64-runtime:mingw-w64-x86-64-dev gcc-runtime:gcc-mingw-w64-base)
   foreach(entry IN LISTS tavrell_windows_licences)
     string(REPLACE ":" ";" entry "${entry}")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct BatchStop {
 struct BatchSummary {
   // Published, including an invoice whose history save then failed.
   std::size_t downloaded = 0;
+  // The published and recorded files, below the invoice folder, in the order they arrived.
+  std::vector<std::filesystem::path> saved_files;
   // The plan's skipped ones plus those found already downloaded when their turn came.
   std::size_t skipped = 0;
   std::vector<DownloadFailure> failures;

@@ -49,6 +49,7 @@ class InvoiceTurn {
       return;
     }
     ++summary_.downloaded;
+    summary_.saved_files.push_back(std::move(outcome.relative_path));
     record_naming_warning(summary_, log_id_, invoice_.id, std::move(outcome.naming_warning));
     logging::info(log_target, "invoice download completed", {{"invoice_id", logging::text(log_id_)}});
   }

@@ -11,6 +11,7 @@
 #include "discovery/discover.hpp"
 #include "platform/standard_error.hpp"
 #include "platform/standard_output.hpp"
+#include "text/path_text.hpp"
 #include "text/utf8.hpp"
 #include "ui/folder_sync_report.hpp"
 #include "ui/log_location.hpp"
@@ -78,32 +79,52 @@ batch::BatchSummary run_batch(const vendor::VendorClient& client, const paths::A
   return summary;
 }
 
-}  // namespace
-
-void download_invoices(std::optional<std::int32_t> year, const vendor::VendorClient& client,
-                       const paths::AppPaths& paths, state::DownloadState& history, state::DownloadMode mode) {
-  TerminalProgress progress;
-  download_invoices(year, client, paths, history, mode, progress);
+void print_saved_files(const batch::BatchSummary& summary) {
+  for (const auto& file : summary.saved_files) platform::write_standard_output_line(text::path_to_text(file));
 }
 
-void download_invoices(std::optional<std::int32_t> year, const vendor::VendorClient& client,
-                       const paths::AppPaths& paths, state::DownloadState& history, state::DownloadMode mode,
-                       ProgressDisplay& progress) {
-  auto report = find_invoices(year, client, paths, history, mode, progress);
+}  // namespace
+
+std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t> year,
+                                                     const vendor::VendorClient& client,
+                                                     const paths::AppPaths& paths, state::DownloadState& history,
+                                                     state::DownloadMode mode) {
+  TerminalProgress progress;
+  return download_invoices(year, client, paths, history, mode, progress);
+}
+
+std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t> year,
+                                                     const vendor::VendorClient& client,
+                                                     const paths::AppPaths& paths, state::DownloadState& history,
+                                                     state::DownloadMode mode, ProgressDisplay& progress) {
+  return download_invoices(year, client, paths, history, mode, DownloadReporting{.progress = progress});
+}
+
+std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t> year,
+                                                     const vendor::VendorClient& client,
+                                                     const paths::AppPaths& paths, state::DownloadState& history,
+                                                     state::DownloadMode mode, const DownloadReporting& reporting) {
+  auto report = find_invoices(year, client, paths, history, mode, reporting.progress);
   if (!report) {
     print_discovery_warnings(report.error().warnings);
     platform::write_standard_error_line(fmt::format("Could not discover invoices: {}", report.error().message()));
     report_folder_sync_failures();
     print_log_hint();
-    return;
+    return std::nullopt;
   }
   print_discovery_warnings(report->warnings);
   auto plan = batch::DownloadPlan::create(std::move(report->invoices), history, mode);
-  print_found_line(plan, *report);
-  const auto summary = run_batch(client, paths, history, std::move(plan), progress);
-  print_summary(summary, report->warnings.size());
+  if (reporting.results_shown) print_found_line(plan, *report);
+  auto summary = run_batch(client, paths, history, std::move(plan), reporting.progress);
+  if (reporting.results_shown && reporting.saved_files_listed) print_saved_files(summary);
+  if (reporting.results_shown) {
+    print_summary(summary, report->warnings.size());
+  } else {
+    print_summary_problems(summary);
+  }
   report_folder_sync_failures();
   if (!summary.failures.empty()) print_log_hint();
+  return summary;
 }
 
 void print_discovery_warnings(std::span<const discovery::DiscoveryWarning> warnings) {
@@ -119,6 +140,10 @@ void print_summary(const batch::BatchSummary& summary, std::size_t discovery_war
       fmt::format("Downloaded: {}  Skipped: {}  Failed: {}  Naming warnings: {}  Discovery warnings: {}",
                   summary.downloaded, summary.skipped, summary.failures.size(), summary.naming_warnings.size(),
                   discovery_warning_count));
+  print_summary_problems(summary);
+}
+
+void print_summary_problems(const batch::BatchSummary& summary) {
   for (const auto& naming : summary.naming_warnings) {
     platform::write_standard_error_line(fmt::format("Invoice {} naming warning: {}",
                                                     safe_invoice_id(naming.invoice_id), naming.warning.message()));
