@@ -226,6 +226,11 @@ class TreeBuilder {
     return dom_[node].name_space == Namespace::Html && one_of(dom_[node].tag, tags);
   }
 
+  bool is_formatting(DomIndex node) const {
+    return is_html_one_of(node, {Tag::A, Tag::B, Tag::Big, Tag::Code, Tag::Em, Tag::Font, Tag::I, Tag::Nobr, Tag::S,
+                                 Tag::Small, Tag::Strike, Tag::Strong, Tag::Tt, Tag::U});
+  }
+
   bool is_foreign(DomIndex node) const { return node != no_dom_node && dom_[node].name_space != Namespace::Html; }
 
   bool is_mathml_text_integration_point(DomIndex node) const {
@@ -467,6 +472,10 @@ class TreeBuilder {
     if (open_.size() < max_element_depth) return;
     const DomIndex closed = current_node();
     pop_open();
+    // An active formatting element off the stack is one the page closed, and is reopened
+    // before the next text. One the depth limit closed must not be: on a page of endless
+    // distinct bold tags, every text would reopen hundreds of them and take gigabytes.
+    if (is_formatting(closed)) remove_formatting_element(closed);
     if (is_html_one_of(closed, {Tag::Applet, Tag::Marquee, Tag::Object, Tag::Template, Tag::Td, Tag::Th,
                                 Tag::Caption})) {
       clear_formatting_to_last_marker();
@@ -608,13 +617,19 @@ class TreeBuilder {
     return no_dom_node;
   }
 
+  // Reopens, outermost first, the formatting elements the page closed since the last entry
+  // still open. Those the depth limit leaves no room for stay closed: making room would close
+  // the ones just reopened, and a cell or table below them with them.
   void reconstruct_active_formatting_elements() {
-    if (formatting_.empty() || formatting_.back() == marker || is_open(formatting_.back())) return;
-    std::size_t entry = formatting_.size() - 1;
+    std::size_t entry = formatting_.size();
     while (entry > 0 && formatting_[entry - 1] != marker && !is_open(formatting_[entry - 1])) --entry;
-    for (; entry < formatting_.size(); ++entry) {
+    if (entry == formatting_.size()) return;
+    const std::size_t room = open_.size() < max_element_depth ? max_element_depth - open_.size() : 0;
+    const std::size_t end = entry + std::min(formatting_.size() - entry, room);
+    for (; entry < end; ++entry) {
       formatting_[entry] = insert_created_element(dom_.clone_element(formatting_[entry]));
     }
+    formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(end), formatting_.end());
   }
 
   void clear_formatting_to_last_marker() {
