@@ -128,6 +128,22 @@ void Dom::copy_children(DomIndex from, DomIndex to) {
   }
 }
 
+std::size_t Dom::descendant_count(DomIndex element) const {
+  // A walk in document order by the links, without a stack: up until a next sibling, then on.
+  std::size_t count = 0;
+  DomIndex node = nodes_[element].first_child;
+  while (node != no_dom_node) {
+    ++count;
+    if (nodes_[node].first_child != no_dom_node) {
+      node = nodes_[node].first_child;
+      continue;
+    }
+    while (node != element && nodes_[node].next_sibling == no_dom_node) node = nodes_[node].parent;
+    node = node == element ? no_dom_node : nodes_[node].next_sibling;
+  }
+  return count;
+}
+
 void Dom::append_text(DomIndex text_node, std::string_view more) {
   DomNode& node = nodes_[text_node];
   const std::string_view text = node.name_or_text;

@@ -70,6 +70,8 @@ class Dom {
   void remove_children(DomIndex parent);
   // Appends to `to` a copy of every node below `from`, in the same shape.
   void copy_children(DomIndex from, DomIndex to);
+  // The nodes below `element`: as many as `copy_children` makes.
+  std::size_t descendant_count(DomIndex element) const;
   void append_text(DomIndex text_node, std::string_view text);
   // Adds the attributes the element does not have yet, as a repeated <html> or <body> does.
   void add_missing_attributes(DomIndex element, std::span<const TokenAttribute> attributes);

@@ -9,6 +9,7 @@
 
 #include "logging/panic.hpp"
 #include "web/ascii.hpp"
+#include "web/html/copy_allowance.hpp"
 #include "web/html/quirks.hpp"
 #include "web/html/selected_content.hpp"
 #include "web/html/tokenizer.hpp"
@@ -107,7 +108,7 @@ bool breaks_out_of_foreign_content(const Token& token) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(std::string_view utf8, Dom& dom) : dom_(dom), tokenizer_(utf8) {}
+  TreeBuilder(std::string_view utf8, Dom& dom) : dom_(dom), copies_(utf8.size()), tokenizer_(utf8) {}
 
   ParsedHtml parse_document() {
     document_ = dom_.create_document();
@@ -618,14 +619,15 @@ class TreeBuilder {
   }
 
   // Reopens, outermost first, the formatting elements the page closed since the last entry
-  // still open. Those the depth limit leaves no room for stay closed: making room would close
-  // the ones just reopened, and a cell or table below them with them.
+  // still open. Those the depth limit leaves no room for stay closed (making room would close
+  // the ones just reopened, and a cell or table below them with them), and so do those past
+  // the page's allowance of copies.
   void reconstruct_active_formatting_elements() {
     std::size_t entry = formatting_.size();
     while (entry > 0 && formatting_[entry - 1] != marker && !is_open(formatting_[entry - 1])) --entry;
     if (entry == formatting_.size()) return;
     const std::size_t room = open_.size() < max_element_depth ? max_element_depth - open_.size() : 0;
-    const std::size_t end = entry + std::min(formatting_.size() - entry, room);
+    const std::size_t end = entry + copies_.take_up_to(std::min(formatting_.size() - entry, room));
     for (; entry < end; ++entry) {
       formatting_[entry] = insert_created_element(dom_.clone_element(formatting_[entry]));
     }
@@ -664,7 +666,9 @@ class TreeBuilder {
           break;
         }
       }
-      if (!furthest_index) {
+      // Past the page's allowance of copies, the formatting element ends where it stands, as
+      // one with no special element inside it does.
+      if (!furthest_index || !copies_.take(max_copies_per_adoption)) {
         pop_until_node(formatting_element);
         remove_formatting_element(formatting_element);
         return true;
@@ -673,6 +677,10 @@ class TreeBuilder {
     }
     return true;
   }
+
+  // Three clones of the formatting elements between it and the furthest block, and one of
+  // the formatting element.
+  static constexpr std::size_t max_copies_per_adoption = 4;
 
   void adopt(DomIndex formatting_element, std::size_t formatting_index, std::size_t furthest_index) {
     const DomIndex furthest_block = open_[furthest_index];
@@ -1858,7 +1866,8 @@ class TreeBuilder {
   }
 
   Dom& dom_;
-  SelectedContent select_contents_{dom_};
+  CopyAllowance copies_;
+  SelectedContent select_contents_{dom_, copies_};
   Tokenizer tokenizer_;
   DomIndex document_ = no_dom_node;
   DomIndex context_ = no_dom_node;
