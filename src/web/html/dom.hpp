@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "web/html/arena.hpp"
@@ -90,6 +91,13 @@ class Dom {
   ChunkedVector<DomNode>& nodes() { return nodes_; }
 
  private:
+  // The <html> or <body> a repeated tag adds attributes to: the room `attributes_` holds for
+  // its attributes, and their names, so that each tag costs as much as its own attributes.
+  struct GrownAttributes {
+    std::size_t room = 0;
+    std::unordered_set<std::string_view> names;
+  };
+
   DomIndex add(const DomNode& node);
 
   Arena& strings_;
@@ -97,10 +105,11 @@ class Dom {
   ChunkedVector<DomNode> nodes_;
   std::vector<Attribute> attributes_;
   DomDoctype doctype_;
-  // Rare enough to keep beside the nodes rather than in each: templates, and texts that
-  // have grown, with the room the arena holds for them.
+  // Rare enough to keep beside the nodes rather than in each: templates, texts that have
+  // grown, with the room the arena holds for them, and elements whose attributes have grown.
   std::unordered_map<DomIndex, DomIndex> template_contents_;
   std::unordered_map<DomIndex, std::size_t> text_room_;
+  std::unordered_map<DomIndex, GrownAttributes> grown_attributes_;
 };
 
 }  // namespace tavrell_downloader::web::html
