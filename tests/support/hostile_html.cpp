@@ -28,7 +28,7 @@ constexpr std::array<std::string_view, 4> mixed{"a", "font", "nobr", "b"};
 
 std::span<const HostilePageShape> hostile_page_shapes() {
   static const std::string deep = repeated("<div>", 450);
-  static const std::array<HostilePageShape, 8> shapes{{
+  static const std::array<HostilePageShape, 10> shapes{{
       {"distinct bold past the depth limit", deep + distinct_tags(bold, 512), "<p>x</p>"},
       {"link, font, nobr and bold past the depth limit", deep + distinct_tags(mixed, 512), "<p>x</p>"},
       {"in a table cell", "<table><tr><td>" + deep + distinct_tags(bold, 512), "<p>x</p>"},
@@ -41,6 +41,8 @@ std::span<const HostilePageShape> hostile_page_shapes() {
        "<p><b><i><u><s><em><strong><big><small><tt><font><code><strike><nobr><a>", "<p>x"},
       {"a chosen option shown again", "<select><button><selectedcontent></selectedcontent></button><option>",
        "<p>x"},
+      {"html tags, each with a new attribute", "", "<html c{}=v>"},
+      {"body tags, each with a new attribute", "<body>", "<p>x<body c{}=v>"},
   }};
   return shapes;
 }
@@ -48,7 +50,8 @@ std::span<const HostilePageShape> hostile_page_shapes() {
 std::string hostile_page(const HostilePageShape& shape, std::size_t bytes) {
   std::string page = shape.opening;
   page.reserve(bytes + shape.unit.size());
-  while (page.size() < bytes) page += shape.unit;
+  const bool numbered = shape.unit.find("{}") != std::string_view::npos;
+  for (std::size_t i = 0; page.size() < bytes; ++i) page += numbered ? fmt::format(fmt::runtime(shape.unit), i) : shape.unit;
   return page;
 }
 

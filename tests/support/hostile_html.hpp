@@ -7,20 +7,20 @@
 
 namespace tavrell_downloader::test_support {
 
-// A page built to make an HTML parser copy elements again and again: `opening` once, then
-// `unit` repeated up to the page's size. Each shape leaves formatting elements open where a
-// parser's repairs would reopen them before every text.
+// A page built to make an HTML parser copy what it read again and again: `opening` once,
+// then `unit` repeated up to the page's size, its "{}" (if any) replaced by the repeat's
+// number.
 struct HostilePageShape {
   std::string_view name;
   std::string opening;
   std::string_view unit;
 };
 
-// 0: 450 divisions, then 512 bold tags each with its own attribute, then paragraphs; the
-// others vary it: link, font, nobr and bold in turn; in a table cell; inside SVG's
-// foreignObject; inside MathML's mi; bold tags inside a paragraph that every new paragraph
-// closes; one of each formatting tag, closed and reopened the same way; a chosen option
-// whose content a selectedcontent shows again.
+// 0: 450 divisions, then 512 bold tags each with its own attribute, then paragraphs; then
+// variants: link, font, nobr and bold in turn; in a table cell; inside SVG's foreignObject;
+// inside MathML's mi; bold tags inside a paragraph that every new paragraph closes; one of
+// each formatting tag, closed and reopened the same way; a chosen option whose content a
+// selectedcontent shows again; <html> and <body> repeated, each time with a new attribute.
 std::span<const HostilePageShape> hostile_page_shapes();
 
 // `shape.opening`, then `shape.unit` until the page has at least `bytes` bytes.

@@ -163,10 +163,11 @@ TEST(HtmlDocument, MarkupLeftAfterEachRowLosesNoRow) {
   }
 }
 
-// Markup that leaves formatting elements open where the parser's repairs would copy them
-// before every text: however it is shaped, the tree holds at most 2 nodes per byte of page,
-// and no text of it, nor what follows it, is lost.
-TEST(HtmlDocument, OpenFormattingElementsGrowTheTreeNoFasterThanThePage) {
+// Markup that asks the parser to copy what it read again and again, such as formatting
+// elements left open where its repairs reopen them before every text: however it is shaped,
+// the tree holds at most 2 nodes and 1 attribute per byte of page, and no text of it, nor
+// what follows it, is lost.
+TEST(HtmlDocument, HostileMarkupGrowsTheTreeNoFasterThanThePage) {
   for (const test_support::HostilePageShape& shape : test_support::hostile_page_shapes()) {
     SCOPED_TRACE(shape.name);
     const std::string hostile = test_support::hostile_page(shape, 40'000);
@@ -176,6 +177,7 @@ TEST(HtmlDocument, OpenFormattingElementsGrowTheTreeNoFasterThanThePage) {
     parse_html(page, dom);
     EXPECT_LE(dom.size(), 2 * page.size()) << "nodes made, detached ones included";
     const Document document = Document::parse(page);
+    EXPECT_LE(document.tree().attributes.size(), page.size()) << "attributes kept, replaced ones included";
     EXPECT_EQ(concatenated_text(first(document, "#after")), "end");
     const std::string text = concatenated_text(document.root());
     EXPECT_GE(std::ranges::count(text, 'x'), std::ranges::count(hostile, 'x'));
