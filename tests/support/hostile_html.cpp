@@ -51,7 +51,9 @@ std::string hostile_page(const HostilePageShape& shape, std::size_t bytes) {
   std::string page = shape.opening;
   page.reserve(bytes + shape.unit.size());
   const bool numbered = shape.unit.find("{}") != std::string_view::npos;
-  for (std::size_t i = 0; page.size() < bytes; ++i) page += numbered ? fmt::format(fmt::runtime(shape.unit), i) : shape.unit;
+  for (std::size_t i = 0; page.size() < bytes; ++i) {
+    page += numbered ? fmt::format(fmt::runtime(shape.unit), i) : std::string(shape.unit);
+  }
   return page;
 }
 

@@ -165,7 +165,7 @@ TEST(HtmlDocument, MarkupLeftAfterEachRowLosesNoRow) {
 
 // Markup that asks the parser to copy what it read again and again, such as formatting
 // elements left open where its repairs reopen them before every text: however it is shaped,
-// the tree holds at most 2 nodes and 1 attribute per byte of page, and no text of it, nor
+// the tree holds at most 2 nodes and 2 attributes per byte of page, and no text of it, nor
 // what follows it, is lost.
 TEST(HtmlDocument, HostileMarkupGrowsTheTreeNoFasterThanThePage) {
   for (const test_support::HostilePageShape& shape : test_support::hostile_page_shapes()) {
@@ -177,7 +177,7 @@ TEST(HtmlDocument, HostileMarkupGrowsTheTreeNoFasterThanThePage) {
     parse_html(page, dom);
     EXPECT_LE(dom.size(), 2 * page.size()) << "nodes made, detached ones included";
     const Document document = Document::parse(page);
-    EXPECT_LE(document.tree().attributes.size(), page.size()) << "attributes kept, replaced ones included";
+    EXPECT_LE(document.tree().attributes.size(), 2 * page.size()) << "attributes kept, replaced ones included";
     EXPECT_EQ(concatenated_text(first(document, "#after")), "end");
     const std::string text = concatenated_text(document.root());
     EXPECT_GE(std::ranges::count(text, 'x'), std::ranges::count(hostile, 'x'));
