@@ -398,13 +398,17 @@ class SpareBlocksHeld {
   Arena held_;
 };
 
-// Pages that leave formatting elements open where the parser's repairs would copy them
-// before every text. The tree may hold at most 2 nodes, and the parse at most 64 bytes of
-// heap, per byte of page (plus 1 MiB), whatever the shape: nodes_per_byte and
-// peak_per_page_byte show how far below that each stays.
-void BM_ParseHostileFormattingPage(benchmark::State& state) {
-  const auto& shape = tavrell_downloader::test_support::hostile_page_shapes()[static_cast<std::size_t>(state.range(0))];
-  const std::string html = tavrell_downloader::test_support::hostile_page(shape, static_cast<std::size_t>(state.range(1)));
+namespace test_support = tavrell_downloader::test_support;
+
+// Pages that ask the parser to copy what it read again and again, most of them by leaving
+// formatting elements open where its repairs would reopen them before every text. The tree
+// may hold at most 2 nodes, and the parse at most 64 bytes of heap, per byte of page (plus
+// 1 MiB), whatever the shape: nodes_per_byte and peak_per_page_byte show how far below that
+// each stays.
+
+void BM_ParseCopyingHostilePage(benchmark::State& state) {
+  const auto& shape = test_support::hostile_page_shapes()[static_cast<std::size_t>(state.range(0))];
+  const std::string html = test_support::hostile_page(shape, static_cast<std::size_t>(state.range(1)));
   std::size_t peak = 0;
   std::size_t nodes = 0;
   for (auto _ : state) {
@@ -431,11 +435,10 @@ void BM_ParseHostileFormattingPage(benchmark::State& state) {
   state.counters["peak_per_page_byte"] = static_cast<double>(peak) / page_bytes;
 }
 
-BENCHMARK(BM_ParseHostileFormattingPage)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<std::int64_t>(
-                                                      tavrell_downloader::test_support::hostile_page_shapes().size()) - 1,
-                                               1),
-                   {40'000, 400'000, 4'000'000}})
+const auto hostile_shape_count = static_cast<std::int64_t>(test_support::hostile_page_shapes().size());
+
+BENCHMARK(BM_ParseCopyingHostilePage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, hostile_shape_count - 1, 1), {40'000, 400'000, 4'000'000}})
     ->ArgNames({"shape", "bytes"})
     ->Unit(benchmark::kMillisecond);
 
