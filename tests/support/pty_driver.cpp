@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -241,6 +242,14 @@ void PtyProcess::set_window_size(unsigned short columns, unsigned short rows) {
   ::ioctl(master_, TIOCSWINSZ, &size);
   screen_.set_columns(columns);
   screen_.set_height(rows);
+}
+
+std::optional<std::size_t> PtyProcess::peak_resident_kib() const {
+  std::ifstream status(fmt::format("/proc/{}/status", pid_));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
+  }
+  return std::nullopt;
 }
 
 termios PtyProcess::terminal_state() const {

@@ -84,6 +84,11 @@ class PtyProcess {
   const termios& initial_terminal_state() const { return initial_state_; }
   termios terminal_state() const;
 
+  // The child's peak resident memory so far (VmHWM), in KiB; none once it has ended. Read
+  // while the child runs, it is the peak of the program it became, not of the copy of the
+  // test it was forked from.
+  std::optional<std::size_t> peak_resident_kib() const;
+
   const std::string& output() const { return output_; }
   const VirtualScreen& screen() const { return screen_; }
   pid_t pid() const { return pid_; }
