@@ -19,7 +19,9 @@ std::string_view environment(const char* name) {
 
 Capabilities error_output_capabilities() {
   const bool dumb = environment("TERM") == "dumb" || !platform::error_output_is_terminal();
-  return Capabilities{.colour = !dumb && environment("NO_COLOR").empty(), .cursor_movement = !dumb};
+  return Capabilities{.colour = !dumb && environment("NO_COLOR").empty(),
+                      .cursor_movement = !dumb,
+                      .unicode = platform::terminal_text_is_utf8()};
 }
 
 platform::TerminalSize current_size() { return platform::terminal_size().value_or(fallback_size); }

@@ -7,8 +7,9 @@
 namespace tavrell_downloader::ui::terminal {
 namespace {
 
-std::expected<void, PromptError> write(const std::string& bytes) {
-  if (auto written = platform::write_to_terminal(bytes); !written) {
+// `epilogue`: what leaves the screen tidy should the program end before the next draw.
+std::expected<void, PromptError> draw_with(const std::string& bytes, const std::string& epilogue = {}) {
+  if (auto written = platform::draw_on_terminal(bytes, epilogue); !written) {
     return std::unexpected(PromptError::failed(written.error()));
   }
   return {};
@@ -40,12 +41,21 @@ std::expected<Key, PromptError> PromptSession::read_key() {
   return *key;
 }
 
+PromptSession::~PromptSession() {
+  // Moved from: the session lives on elsewhere.
+  if (!interruption_guard_) return;
+  (void)draw_with(renderer_.leave_sequence());
+}
+
 std::expected<void, PromptError> PromptSession::draw(const Frame& frame) {
-  return write(renderer_.draw(frame, current_size()));
+  // Should a signal end the program while the prompt waits, the shell's prompt must not
+  // land inside the frame.
+  std::string bytes = renderer_.draw(frame, current_size());
+  return draw_with(bytes, renderer_.leave_sequence());
 }
 
 std::expected<void, PromptError> PromptSession::finish(const Frame& record) {
-  return write(renderer_.finish(record, current_size()));
+  return draw_with(renderer_.finish(record, current_size()));
 }
 
 }  // namespace tavrell_downloader::ui::terminal

@@ -15,12 +15,12 @@ struct Screenful {
 
 // A row may fill the terminal's whole width: terminals hold the wrap back until the next
 // character arrives, and the next row always starts with "\r\n".
-Screenful lay_out_frame(const Frame& frame, int columns, bool colour) {
+Screenful lay_out_frame(const Frame& frame, int columns, const Capabilities& capabilities) {
   const auto max_cells = static_cast<std::size_t>(std::max(columns, 1));
   Screenful result;
   for (std::size_t i = 0; i < frame.lines.size(); ++i) {
     const bool has_cursor = frame.cursor && frame.cursor->line == i;
-    LaidOutLine laid = lay_out(frame.lines[i], max_cells, colour,
+    LaidOutLine laid = lay_out(frame.lines[i], max_cells, capabilities,
                                has_cursor ? std::optional(frame.cursor->cells) : std::nullopt);
     if (has_cursor) {
       result.cursor_row = result.rows.size() + laid.cursor_row;
@@ -65,7 +65,7 @@ std::string join_rows(const std::vector<Row>& rows, bool plain) {
 
 std::string Renderer::draw(const Frame& frame, platform::TerminalSize size) {
   const int columns = size.columns;
-  Screenful screen = lay_out_frame(frame, columns, capabilities_.colour);
+  Screenful screen = lay_out_frame(frame, columns, capabilities_);
   if (capabilities_.cursor_movement) fit_to_height(screen, size.rows);
   std::string out = capabilities_.cursor_movement
                         ? draw_moving(screen.rows, screen.cursor_row, screen.cursor_cell, columns)
@@ -87,15 +87,23 @@ std::string Renderer::finish(const Frame& record, platform::TerminalSize size) {
 }
 
 std::string Renderer::clear(platform::TerminalSize size) {
-  if (!drawn_) return {};
-  std::string out;
-  if (capabilities_.cursor_movement) {
-    out = back_to_top(size.columns) + "\x1b[J";
-  } else {
-    out = "\r" + std::string(previous_.empty() ? 0 : previous_.back().cells, ' ') + "\r";
-  }
+  std::string out = erase_sequence(size);
   forget();
   return out;
+}
+
+std::string Renderer::erase_sequence(platform::TerminalSize size) const {
+  if (!drawn_) return {};
+  if (capabilities_.cursor_movement) return back_to_top(size.columns) + "\x1b[J";
+  return "\r" + std::string(previous_.empty() ? 0 : previous_.back().cells, ' ') + "\r";
+}
+
+std::string Renderer::leave_sequence() const {
+  if (!drawn_) return {};
+  std::string out;
+  const std::size_t rows_below = previous_.size() - 1 - rows_above_cursor_;
+  if (capabilities_.cursor_movement && rows_below > 0) out = fmt::format("\x1b[{}B", rows_below);
+  return out + "\r\n";
 }
 
 // After the terminal became narrower, most terminals rewrap the rows already drawn, so

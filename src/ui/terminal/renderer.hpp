@@ -31,6 +31,12 @@ class Renderer {
   // Removes the frame from the screen. Without cursor movement only its last row can go.
   std::string clear(platform::TerminalSize size);
 
+  // What clear() would write now, for a handler that must tidy the screen at once.
+  std::string erase_sequence(platform::TerminalSize size) const;
+  // What moves the cursor from where the last draw left it to a fresh line below the frame,
+  // leaving the frame as it stands: for a program that ends while a prompt is open.
+  std::string leave_sequence() const;
+
  private:
   std::string draw_moving(const std::vector<Row>& rows, std::size_t cursor_row,
                           std::size_t cursor_cell, int columns);
