@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,8 @@ struct BatchSummary {
   std::vector<DownloadNamingWarning> naming_warnings;
   // Planned invoices left untouched because the batch stopped.
   std::size_t unattempted = 0;
+  // The order years of the invoices published, whose year folders got new files.
+  std::set<std::chrono::year> saved_years;
   std::optional<BatchStop> stop;
 };
 

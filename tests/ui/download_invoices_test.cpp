@@ -12,8 +12,11 @@
 
 #include "portal/served_portal.hpp"
 #include "support/captured_stream.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/download_invoices.hpp"
+#include "vendor/invoices/date_ranges.hpp"
+#include "calendar/date.hpp"
 #include "web/url/url.hpp"
 
 namespace tavrell_downloader::ui {
@@ -61,6 +64,9 @@ class DownloadInvoices : public ::testing::Test {
   };
 
   Printed run(std::optional<std::int32_t> year) {
+    // The home folder holds the Downloads folder, as it does for most users.
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", folder.path().string());
     testing::CapturedStream out(1);
     testing::CapturedStream err(2);
     download_invoices(year, *client, paths, history, state::DownloadMode::NewOnly, progress);
@@ -82,7 +88,8 @@ TEST_F(DownloadInvoices, ShowsEachIndicatorInTurnAndPrintsTheCounts) {
                                       "download bar of 2", "at 1", "at 2", "clear"}));
   EXPECT_EQ(printed.out,
             "Found: 2  Cached orders: 0  Skipped: 0  Pending: 2\n"
-            "Downloaded: 2  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n");
+            "Downloaded: 2  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n"
+            "Saved in ~/Downloads/Tavrell/2024.\n");
   EXPECT_EQ(printed.err, "");
   EXPECT_TRUE(history.is_downloaded("RE-1"));
   EXPECT_TRUE(history.is_downloaded("RE-2"));
@@ -96,6 +103,17 @@ TEST_F(DownloadInvoices, AnEmptyRangeStillShowsZeroCounts) {
             "Found: 0  Cached orders: 0  Skipped: 0  Pending: 0\n"
             "Downloaded: 0  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n");
   EXPECT_EQ(printed.err, "");
+}
+
+// Orders of 2024 are far outside the recent range: nothing is saved, and the range is named.
+TEST_F(DownloadInvoices, NewInvoicesNameTheRangeTheyCovered) {
+  const Printed printed = run(std::nullopt);
+  const auto range = vendor::invoices::recent_date_range(calendar::today_local());
+  ASSERT_TRUE(range.has_value());
+  EXPECT_EQ(printed.out, fmt::format("Found: 0  Cached orders: 0  Skipped: 0  Pending: 0\n"
+                                     "Downloaded: 0  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n"
+                                     "Checked orders from {} to {}.\n",
+                                     calendar::format_iso_date(range->start), calendar::format_iso_date(range->end)));
 }
 
 TEST_F(DownloadInvoices, ARangeThatCannotBeBuiltIsADiscoveryFailure) {
