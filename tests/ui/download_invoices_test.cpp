@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "calendar/date.hpp"
+#include "platform/known_folders.hpp"
 #include "portal/served_portal.hpp"
 #include "support/captured_stream.hpp"
-#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/download_invoices.hpp"
 #include "vendor/invoices/date_ranges.hpp"
-#include "calendar/date.hpp"
 #include "web/url/url.hpp"
 
 namespace tavrell_downloader::ui {
@@ -64,9 +64,6 @@ class DownloadInvoices : public ::testing::Test {
   };
 
   Printed run(std::optional<std::int32_t> year) {
-    // The home folder holds the Downloads folder, as it does for most users.
-    testing::ScopedEnvironment environment;
-    environment.set("HOME", folder.path().string());
     testing::CapturedStream out(1);
     testing::CapturedStream err(2);
     download_invoices(year, *client, paths, history, state::DownloadMode::NewOnly, progress);
@@ -89,7 +86,7 @@ TEST_F(DownloadInvoices, ShowsEachIndicatorInTurnAndPrintsTheCounts) {
   EXPECT_EQ(printed.out,
             "Found: 2  Cached orders: 0  Skipped: 0  Pending: 2\n"
             "Downloaded: 2  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n"
-            "Saved in ~/Downloads/Tavrell/2024.\n");
+            "Saved in " + platform::display_path(paths.invoice_year_directory(std::chrono::year(2024))) + ".\n");
   EXPECT_EQ(printed.err, "");
   EXPECT_TRUE(history.is_downloaded("RE-1"));
   EXPECT_TRUE(history.is_downloaded("RE-2"));

@@ -176,6 +176,9 @@ class WindowsProgramE2e : public ::testing::Test {
     ASSERT_TRUE(run.expect_next("Login successful. Login details saved securely."));
     ASSERT_TRUE(run.choose("Download new invoices"));
     ASSERT_TRUE(run.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
+    // Windows has no "~": the folder is named whole.
+    ASSERT_TRUE(run.expect_next(fmt::format("Saved in {}\\Downloads\\Tavrell\\{}.", windows_profile(),
+                                            static_cast<int>(calendar::today_local().year()))));
     ASSERT_TRUE(run.choose("Exit"));
     expect_exit(run, 0);
   }
@@ -313,7 +316,18 @@ TEST_F(WindowsProgramE2e, TheUnpackedZipSignsInAndDownloadsThroughAProxy) {
   const fs::path folder = fs::path(*zip).stem();
   const fs::path program = unpacked.path() / folder / "tvx-invoice-downloader.exe";
   ASSERT_TRUE(fs::is_regular_file(program)) << program;
-  EXPECT_TRUE(fs::is_regular_file(unpacked.path() / folder / "README.txt"));
+  // The README's title is underlined to its length; the program's licence lies beside the
+  // libraries'.
+  const std::string readme = testing::read_file_text(unpacked.path() / folder / "README.txt");
+  const std::size_t title_end = readme.find("\r\n");
+  ASSERT_NE(title_end, std::string::npos) << readme;
+  EXPECT_EQ(readme.substr(title_end + 2, title_end + 2),
+            std::string(readme.substr(0, title_end).size(), '=') + "\r\n")
+      << readme.substr(0, 2 * title_end + 4);
+  const std::string licence =
+      testing::read_file_text(unpacked.path() / folder / "licences" / "tvx-invoice-downloader.txt");
+  EXPECT_TRUE(licence.starts_with("MIT License\r\n\r\nCopyright (c) 2026-2027 the tvx-invoice-downloader authors\r\n"))
+      << licence;
 
   test_portal::LoopbackProxy proxy;
   proxy.tunnel_everything_to(portal_->port());
