@@ -149,9 +149,11 @@ class WindowsProgramE2e : public ::testing::Test {
 
   // Runs `command` (a Windows program and its arguments) under wine.
   ProgramRun start(std::vector<std::string> command,
-                   std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
+                   std::vector<std::pair<std::string, std::optional<std::string>>> environment,
+                   unsigned short rows = 24) {
     test_support::PtyOptions options;
     options.columns = 120;
+    options.rows = rows;
     options.environment = {
         {"TVX_TEST_PORTAL_URL", portal_->base_url()},
         // No CA file: under wine 8 curl's Schannel fails every handshake that checks one,
@@ -241,6 +243,34 @@ TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
   ASSERT_TRUE(third.expect_next("Customer number or email:"));
   third.process().send(NamedKey::Escape);
   expect_exit(third, 0);
+}
+
+// The menu shows every entry where the console has room for them, and where it has not, a
+// row says how many are out of sight.
+TEST_F(WindowsProgramE2e, TheMenuFitsTheConsole) {
+  struct Case {
+    unsigned short rows;
+    std::string_view last_list_row;
+  };
+  bool signed_in = false;
+  for (const Case& c : {Case{40, "  Exit"}, Case{6, "  ↓ 6 more"}}) {
+    ProgramRun run = start({program_}, {}, c.rows);
+    if (!signed_in) {
+      ASSERT_TRUE(run.sign_in(customer_number, password_));
+      signed_in = true;
+    }
+    ASSERT_TRUE(run.expect_next("Login successful."));
+    // wine's console redraws rows with sequences of its own that leave stray text in front;
+    // the rows' ends are as the program drew them.
+    ASSERT_TRUE(run.process().wait_until([&] {
+      const auto rows = run.process().screen().rows();
+      const auto hint = std::ranges::find_if(
+          rows, [](const std::string& row) { return row.ends_with("↑↓ to move, enter to select, type to filter"); });
+      return hint != rows.begin() && hint != rows.end() && (hint - 1)->ends_with(c.last_list_row);
+    })) << c.rows << " rows:\n" << run.process().screen().text();
+    run.process().send(NamedKey::Escape);
+    expect_exit(run, 0);
+  }
 }
 
 // The menu's folder entries hand the folder to the shell, which opens it with the command
