@@ -14,6 +14,15 @@ namespace tavrell_downloader::platform {
 
 bool input_is_terminal();
 bool error_output_is_terminal();
+// Whether standard output goes somewhere other than a terminal: a pipe (`| tee out.txt`) or
+// a file. Its lines may then reach the screen through another program, at a moment of that
+// program's choosing.
+bool standard_output_is_redirected();
+
+// Waits, at most `limit`, until a pipe on standard output has been read empty, so that what
+// the program wrote there has been taken by the program at its other end; returns at once
+// for anything but a pipe. (Windows: at once; its pipes cannot be watched this way.)
+void wait_until_standard_output_is_read(std::chrono::milliseconds limit);
 
 struct TerminalSize {
   int columns = 0;

@@ -87,8 +87,7 @@ void TerminalProgress::stop_spinner() {
 }
 
 void TerminalProgress::begin_indicator() {
-  // Whatever the program wrote to standard output belongs above the indicator.
-  std::fflush(stdout);
+  terminal::let_standard_output_through();
   if (!interruption_guard_) interruption_guard_ = std::make_unique<platform::InterruptionGuard>();
   std::lock_guard lock(mutex_);
   if (shown_) {

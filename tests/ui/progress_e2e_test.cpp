@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/gate.hpp"
 #include "support/pty_driver.hpp"
 #include "ui/progress_terminal.hpp"
 
@@ -17,29 +18,8 @@ namespace tavrell_downloader::ui {
 namespace {
 
 using test_support::PtyOptions;
+using test_support::Gate;
 using test_support::PtyProcess;
-
-// Lets the test hold the child at a point until it has seen what it wants on the screen.
-class Gate {
- public:
-  Gate() { EXPECT_EQ(::pipe(fds_), 0); }
-  Gate(const Gate&) = delete;
-  Gate& operator=(const Gate&) = delete;
-  ~Gate() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-
-  void open() const { EXPECT_EQ(::write(fds_[1], "x", 1), 1); }
-  void pass() const {
-    char byte = 0;
-    while (::read(fds_[0], &byte, 1) < 0 && errno == EINTR) {
-    }
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
 
 std::size_t count_of(const std::string& text, std::string_view needle) {
   std::size_t found = 0;

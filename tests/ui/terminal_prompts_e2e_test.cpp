@@ -10,11 +10,14 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "platform/standard_output.hpp"
+#include "support/gate.hpp"
 #include "support/pty_driver.hpp"
 #include "ui/terminal_prompts.hpp"
 
@@ -515,6 +518,50 @@ TEST(Prompts, DumbTerminalGetsNoEscapeSequencesAtAll) {
     EXPECT_EQ(process.output().find('\x1b'), std::string::npos) << process.output();
     expect_terminal_restored(process);
   }
+}
+
+// The menu with its standard output in a pipe whose reader prints what it reads on the same
+// screen, as `| tee out.txt` does, but late: only once the menu is drawn. The result line
+// must begin on a row of its own, never inside the menu's.
+int menu_with_a_late_tee(const test_support::Gate& gate) {
+  int results[2];
+  if (::pipe(results) != 0) return 2;
+  const pid_t tee = ::fork();
+  if (tee == 0) {
+    ::close(results[1]);
+    char line[256];
+    const ssize_t count = ::read(results[0], line, sizeof line);
+    gate.pass();
+    if (count > 0) (void)!::write(STDOUT_FILENO, line, static_cast<std::size_t>(count));
+    ::_exit(0);
+  }
+  const int screen = ::dup(STDOUT_FILENO);
+  ::dup2(results[1], STDOUT_FILENO);
+  ::close(results[0]);
+  ::close(results[1]);
+  platform::write_standard_output_line("Downloaded: 2  Skipped: 0  Failed: 0");
+  const std::string result = outcome(TerminalPrompts{}.choice(), [](MenuChoice c) { return std::string(menu_choice_name(c)); });
+  ::close(STDOUT_FILENO);
+  ::waitpid(tee, nullptr, 0);
+  ::dup2(screen, STDOUT_FILENO);
+  return report(result);
+}
+
+TEST(Prompts, ResultsPrintedLateThroughAPipeKeepARowOfTheirOwn) {
+  const test_support::Gate gate;
+  PtyProcess process = PtyProcess::run_function([&gate] { return menu_with_a_late_tee(gate); });
+  ASSERT_TRUE(process.wait_for_text(menu_help)) << process.screen().text();
+  gate.open();
+  const std::string line = "Downloaded: 2  Skipped: 0  Failed: 0";
+  ASSERT_TRUE(process.wait_until([&] { return process.screen().count(line) == 1; })) << process.screen().text();
+  const std::vector<std::string> rows = process.screen().rows();
+  EXPECT_NE(std::ranges::find(rows, line), rows.end()) << process.screen().text();
+  process.send(NamedKey::Escape);
+  EXPECT_EQ(result_of(process), "cancelled");
+  for (const std::string& row : process.screen().rows()) {
+    EXPECT_FALSE(row.contains("Downloaded") && row != line) << process.screen().text();
+  }
+  expect_terminal_restored(process);
 }
 
 struct TerminationCase {

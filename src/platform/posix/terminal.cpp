@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,6 +72,22 @@ bool terminal_text_is_utf8() {
 bool input_is_terminal() { return ::isatty(input_fd) == 1; }
 
 bool error_output_is_terminal() { return ::isatty(output_fd) == 1; }
+
+bool standard_output_is_redirected() { return ::isatty(STDOUT_FILENO) != 1; }
+
+void wait_until_standard_output_is_read(std::chrono::milliseconds limit) {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  // A pipe gives no event for "read empty"; its unread byte count is looked at in short steps.
+  constexpr std::chrono::milliseconds step{2};
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int unread = 0;
+    if (::ioctl(STDOUT_FILENO, FIONREAD, &unread) != 0 || unread == 0) return;
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(step);
+  }
+}
 
 std::optional<TerminalSize> terminal_size() {
   winsize size{};

@@ -69,6 +69,10 @@ std::expected<std::string, std::error_code> read_stream(HANDLE input) {
 // The console is switched to UTF-8 for the whole run (console_output), so every glyph shows.
 bool terminal_text_is_utf8() { return true; }
 
+bool standard_output_is_redirected() { return !is_console(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+void wait_until_standard_output_is_read(std::chrono::milliseconds) {}
+
 bool input_is_terminal() { return is_console(input_handle()); }
 
 bool error_output_is_terminal() { return is_console(output_handle()); }

@@ -1,7 +1,5 @@
 #include "ui/terminal/prompt_session.hpp"
 
-#include <cstdio>
-
 #include "ui/terminal/capabilities.hpp"
 
 namespace tavrell_downloader::ui::terminal {
@@ -21,8 +19,7 @@ std::expected<PromptSession, PromptError> PromptSession::open() {
   if (!platform::input_is_terminal()) {
     return std::unexpected(PromptError::failed(std::make_error_code(std::errc::not_a_stream)));
   }
-  // Whatever the program wrote to standard output belongs above the prompt.
-  std::fflush(stdout);
+  let_standard_output_through();
   auto guard = std::make_unique<platform::InterruptionGuard>();
   auto raw_mode = platform::RawMode::enter();
   if (!raw_mode) return std::unexpected(PromptError::failed(raw_mode.error()));

@@ -66,12 +66,12 @@ std::string join_rows(const std::vector<Row>& rows, bool plain) {
 std::string Renderer::draw(const Frame& frame, platform::TerminalSize size) {
   const int columns = size.columns;
   Screenful screen = lay_out_frame(frame, columns, capabilities_);
-  if (capabilities_.cursor_movement) fit_to_height(screen, size.rows);
+  // A shared screen keeps a row below the frame for the cursor.
+  if (capabilities_.cursor_movement) fit_to_height(screen, size.rows - (capabilities_.shared_screen ? 1 : 0));
   std::string out = capabilities_.cursor_movement
                         ? draw_moving(screen.rows, screen.cursor_row, screen.cursor_cell, columns)
                         : draw_dumb(screen.rows, screen.cursor_row, screen.cursor_cell);
   previous_ = std::move(screen.rows);
-  cursor_cell_ = screen.cursor_cell;
   columns_ = columns;
   drawn_ = true;
   return out;
@@ -81,7 +81,7 @@ std::string Renderer::finish(const Frame& record, platform::TerminalSize size) {
   Frame final_frame = record;
   final_frame.cursor.reset();
   std::string out = draw(final_frame, size);
-  out += "\r\n";
+  out += leave_sequence();
   forget();
   return out;
 }
@@ -99,7 +99,8 @@ std::string Renderer::erase_sequence(platform::TerminalSize size) const {
 }
 
 std::string Renderer::leave_sequence() const {
-  if (!drawn_) return {};
+  // On a shared screen the cursor already rests on the row below the frame.
+  if (!drawn_ || parked_below_frame()) return {};
   std::string out;
   const std::size_t rows_below = previous_.size() - 1 - rows_above_cursor_;
   if (capabilities_.cursor_movement && rows_below > 0) out = fmt::format("\x1b[{}B", rows_below);
@@ -131,6 +132,13 @@ std::string Renderer::draw_moving(const std::vector<Row>& rows, std::size_t curs
                                   std::size_t cursor_cell, int columns) {
   std::string out = back_to_top(columns) + "\x1b[J";
   out += join_rows(rows, false);
+  if (capabilities_.shared_screen) {
+    out += "\r\n";
+    rows_above_cursor_ = rows.size();
+    cursor_cell_ = 0;
+    return out;
+  }
+  cursor_cell_ = cursor_cell;
   const std::size_t rows_up = rows.size() - 1 - cursor_row;
   if (rows_up > 0) out += fmt::format("\x1b[{}A", rows_up);
   out += "\r";
@@ -143,6 +151,7 @@ std::string Renderer::draw_moving(const std::vector<Row>& rows, std::size_t curs
 // return and spaces over the old text; any other change prints the frame anew below.
 std::string Renderer::draw_dumb(const std::vector<Row>& rows, std::size_t cursor_row,
                                 std::size_t cursor_cell) {
+  cursor_cell_ = cursor_cell;
   const bool only_last_row_changed =
       drawn_ && rows.size() == previous_.size() &&
       std::equal(rows.begin(), rows.end() - 1, previous_.begin(),
