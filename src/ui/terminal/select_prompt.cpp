@@ -11,7 +11,8 @@
 namespace tavrell_downloader::ui::terminal {
 namespace {
 
-constexpr std::string_view help_text = " to move, enter to select, type to filter";
+// The hint line, after the arrows glyph.
+constexpr std::string_view help_after_arrows = " to move, enter to select, type to filter";
 // A list that does not fit keeps a row above and below its entries for the "more" rows.
 constexpr std::size_t more_rows = 2;
 constexpr std::string_view no_match_text = "No entry matches the typed text.";
@@ -114,7 +115,7 @@ Frame SelectPrompt::frame() const {
     frame.lines.push_back(Line{.spans = {Span{std::string(no_match_text), Style::Error}},
                                .overflow = Overflow::Truncate});
   }
-  frame.lines.push_back(Line{.spans = {Span{fmt::format("{}{}", glyphs_.arrows, help_text), Style::Hint}},
+  frame.lines.push_back(Line{.spans = {Span{fmt::format("{}{}", glyphs_.arrows, help_after_arrows), Style::Hint}},
                              .overflow = Overflow::Truncate});
   return frame;
 }
