@@ -4,6 +4,11 @@
 // the Windows program finds its folders, Credential Manager and console inside the wine
 // prefix the run was given. TVX_WINDOWS_PROGRAM names the executable and WINEPREFIX (else
 // TVX_DEFAULT_WINEPREFIX) the prefix; the windows preset's ctest sets them.
+//
+// What wine's console cannot show: a console narrower than its own idea of the width (in a
+// 40-column terminal it cuts "? Customer number or email:" at the 24th column), so the
+// progress bar's narrow widths and the signals of a POSIX terminal are shown on Linux only
+// (tests/ui/progress_e2e_test.cpp, tests/ui/terminal_prompts_e2e_test.cpp).
 
 #include <gtest/gtest.h>
 
