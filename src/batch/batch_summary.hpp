@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ struct BatchSummary {
   std::vector<DownloadNamingWarning> naming_warnings;
   // Planned invoices left untouched because the batch stopped.
   std::size_t unattempted = 0;
+  // The order years of the invoices published, whose year folders got new files.
+  std::set<std::chrono::year> saved_years;
   std::optional<BatchStop> stop;
 };
 

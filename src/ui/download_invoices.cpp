@@ -2,13 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <expected>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "batch/download_plan.hpp"
 #include "batch/run_download_plan.hpp"
 #include "calendar/date.hpp"
 #include "discovery/discover.hpp"
+#include "platform/known_folders.hpp"
 #include "platform/standard_error.hpp"
 #include "platform/standard_output.hpp"
 #include "text/path_text.hpp"
@@ -50,10 +54,9 @@ class DiscoveryProgress {
 };
 
 std::expected<discovery::DiscoveryReport, discovery::DiscoveryError> find_invoices(
-    std::optional<std::int32_t> year, const vendor::VendorClient& client, const paths::AppPaths& paths,
-    state::DownloadState& history, state::DownloadMode mode, ProgressDisplay& progress) {
+    const std::expected<vendor::orders::DateRange, vendor::VendorError>& range, const vendor::VendorClient& client,
+    const paths::AppPaths& paths, state::DownloadState& history, state::DownloadMode mode, ProgressDisplay& progress) {
   progress.show_spinner();
-  auto range = date_range(year);
   if (!range) {
     progress.clear();
     return std::unexpected(discovery::DiscoveryError{{}, discovery::DiscoveryFailure::vendor(range.error())});
@@ -68,6 +71,33 @@ void print_found_line(const batch::DownloadPlan& plan, const discovery::Discover
   platform::write_standard_output_line(fmt::format("Found: {}  Cached orders: {}  Skipped: {}  Pending: {}",
                                                    plan.discovered, report.cached_orders, plan.skipped,
                                                    plan.pending.size()));
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+    out += items[i];
+  }
+  return out;
+}
+
+// Where the new files went, so that the user need not look for them.
+void print_saved_folders(const batch::BatchSummary& summary, const paths::AppPaths& paths) {
+  if (summary.saved_years.empty()) return;
+  std::vector<std::string> folders;
+  for (const std::chrono::year year : summary.saved_years) {
+    folders.push_back(platform::display_path(paths.invoice_year_directory(year)));
+  }
+  platform::write_standard_output_line(fmt::format("Saved in {}.", listed(folders)));
+}
+
+// "New" depends on a range the user did not choose; saying which keeps an order just
+// outside it from looking forgotten.
+void print_covered_range(const vendor::orders::DateRange& range) {
+  platform::write_standard_output_line(fmt::format("Checked orders from {} to {}.", calendar::format_iso_date(range.start),
+                                                   calendar::format_iso_date(range.end)));
 }
 
 batch::BatchSummary run_batch(const vendor::VendorClient& client, const paths::AppPaths& paths,
@@ -104,7 +134,8 @@ std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t>
                                                      const vendor::VendorClient& client,
                                                      const paths::AppPaths& paths, state::DownloadState& history,
                                                      state::DownloadMode mode, const DownloadReporting& reporting) {
-  auto report = find_invoices(year, client, paths, history, mode, reporting.progress);
+  const auto range = date_range(year);
+  auto report = find_invoices(range, client, paths, history, mode, reporting.progress);
   if (!report) {
     print_discovery_warnings(report.error().warnings);
     platform::write_standard_error_line(fmt::format("Could not discover invoices: {}", report.error().message()));
@@ -119,6 +150,8 @@ std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t>
   if (reporting.results_shown && reporting.saved_files_listed) print_saved_files(summary);
   if (reporting.results_shown) {
     print_summary(summary, report->warnings.size());
+    print_saved_folders(summary, paths);
+    if (!year) print_covered_range(*range);
   } else {
     print_summary_problems(summary);
   }

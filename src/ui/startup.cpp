@@ -32,7 +32,6 @@
 #include "ui/log_location.hpp"
 #include "ui/login_workflow.hpp"
 #include "ui/menu.hpp"
-#include "ui/progress_terminal.hpp"
 #include "ui/system_folder_opener.hpp"
 #include "ui/terminal_prompts.hpp"
 #include "ui/unattended_run.hpp"
@@ -148,11 +147,8 @@ int run_logged(const ClientFactory& create_client, const std::optional<Unattende
   // What the keyring's libraries would print on the terminal goes to the log instead.
   platform::route_library_messages_to(logging::record_library_message);
   // Ctrl+C outside a prompt, a closed terminal or a shutdown ends the run at any moment;
-  // it leaves a clean screen and says so in the log.
-  platform::set_interruption_report([](int signal) noexcept {
-    erase_indicator_now();
-    logging::record_interruption(signal);
-  });
+  // it says so in the log (the terminal's restore tidies the screen).
+  platform::set_interruption_report([](int signal) noexcept { logging::record_interruption(signal); });
   const platform::InterruptionGuard interruption_guard;
   const int status = run_with_logging(guard, create_client, unattended);
   // A scheduled task has nobody to press Enter.

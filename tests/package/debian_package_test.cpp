@@ -21,6 +21,7 @@
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
 #include "support/session_entry_lock.hpp"
+#include "support/file_text.hpp"
 #include "support/spawned_process.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/menu_choice.hpp"
@@ -109,6 +110,41 @@ TEST_F(DebianPackage, InstallsTheProgramItsManualPageAndDocumentsAndNothingElse)
   EXPECT_EQ(files, expected) << contents.output;
 }
 
+// The README a user's machine gets is the users' part of the project's README: what the
+// program does and how to live with it, without the commands that build and test it.
+TEST_F(DebianPackage, InstallsTheUsersReadme) {
+  const std::string readme =
+      testing::read_file_text(unpack() / "usr/share/doc/tvx-invoice-downloader/README.md");
+  for (const std::string_view section :
+       {"# tvx-invoice-downloader\n", "## First run", "## Where files go", "## Your login", "## Proxies",
+        "## Troubleshooting", "## Uninstall", "## Licence", "Cached orders:"}) {
+    EXPECT_TRUE(readme.contains(section)) << section << " is missing:\n" << readme;
+  }
+  for (const std::string_view developers_only : {"scripts/", "## Developing", "<!--"}) {
+    EXPECT_FALSE(readme.contains(developers_only)) << developers_only << " is in:\n" << readme;
+  }
+}
+
+// The licence's text in Debian's copyright file is the project's LICENSE, word for word.
+TEST_F(DebianPackage, CopyrightNamesTheMitLicenceOfTheRepository) {
+  const std::string license = testing::read_file_text(fs::path(TAVRELL_SOURCE_DIR) / "LICENSE");
+  ASSERT_TRUE(license.starts_with("MIT License\n\nCopyright (c) 2026-2027 the tvx-invoice-downloader authors\n"))
+      << license;
+  const std::string copyright = testing::read_file_text(unpack() / "usr/share/doc/tvx-invoice-downloader/copyright");
+  EXPECT_TRUE(copyright.contains("Copyright: 2026-2027 the tvx-invoice-downloader authors\nLicense: Expat\n"))
+      << copyright;
+  // Debian's form: one space before each line, "." for an empty one.
+  std::string permission = license.substr(license.find("Permission is hereby granted"));
+  std::string expected = " ";
+  for (const char c : permission.substr(0, permission.size() - 1)) {
+    expected += c;
+    if (c == '\n') expected += ' ';
+  }
+  std::size_t blank = 0;
+  while ((blank = expected.find("\n \n", blank)) != std::string::npos) expected.replace(blank, 3, "\n .\n");
+  EXPECT_TRUE(copyright.contains("License: Expat\n" + expected + "\n")) << copyright;
+}
+
 TEST_F(DebianPackage, ControlFieldsNameTheVersionSectionAndComputedDependencies) {
   struct Field {
     std::string_view name;
@@ -119,6 +155,10 @@ TEST_F(DebianPackage, ControlFieldsNameTheVersionSectionAndComputedDependencies)
   const std::vector<Field> fields = {
       {"Package", package_name}, {"Version", TAVRELL_VERSION}, {"Section", "utils"},
       {"Depends", "libcurl4"},   {"Depends", "libsecret-1-0"}, {"Maintainer", "@"},
+      // What the program works better with: folder opening, a Secret Service for the
+      // login, the public root certificates.
+      {"Recommends", "xdg-utils"}, {"Recommends", "gnome-keyring | libkf5wallet-bin | keepassxc"},
+      {"Recommends", "ca-certificates"},
   };
   for (const Field& field : fields) {
     const auto value = run({"dpkg-deb", "--field", deb_, std::string(field.name)});
@@ -148,6 +188,14 @@ TEST_F(DebianPackage, ManualPageRendersWithoutWarningsAndDescribesTheMenu) {
        {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
     EXPECT_NE(rendered.output.find(fmt::format("\n{}\n", heading)), std::string::npos) << heading;
   }
+  // The header carries the version, and the date of the release in Debian's changelog, not
+  // the day of the build.
+  const auto header = run({"sh", "-c", "zcat \"$1\" | grep '^\\.TH'", "sh", page.string()});
+  const auto release = run({"sh", "-c", "date -u -d \"$(dpkg-parsechangelog -l \"$1\" -SDate)\" +%F", "sh",
+                            std::string(TAVRELL_SOURCE_DIR) + "/packaging/debian/changelog"});
+  ASSERT_EQ(release.exit_status, 0) << release.output;
+  EXPECT_EQ(header.output, fmt::format(".TH \"tvx-invoice-downloader\" \"1\" \"{}\" \"tvx-invoice-downloader {}\"\n",
+                                       lines_of(release.output).front(), TAVRELL_VERSION));
   // The page explains each entry of the menu under the label the program shows.
   for (const ui::MenuChoice choice : ui::menu_choices) {
     EXPECT_NE(rendered.output.find(ui::menu_choice_label(choice)), std::string::npos)

@@ -58,6 +58,9 @@ class ChildEnvironment {
   explicit ChildEnvironment(const PtyOptions& options) : entries_(tavrell_test::current_environment()) {
     tavrell_test::set_variable(entries_, "TERM", "xterm");
     tavrell_test::set_variable(entries_, "NO_COLOR", std::nullopt);
+    tavrell_test::set_variable(entries_, "LC_ALL", std::nullopt);
+    tavrell_test::set_variable(entries_, "LC_CTYPE", std::nullopt);
+    tavrell_test::set_variable(entries_, "LANG", "C.UTF-8");
     for (const auto& [name, value] : options.environment) tavrell_test::set_variable(entries_, name, value);
     for (std::string& entry : entries_) pointers_.push_back(entry.data());
     pointers_.push_back(nullptr);

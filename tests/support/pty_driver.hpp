@@ -27,8 +27,8 @@ struct ChildUser {
 struct PtyOptions {
   unsigned short columns = 80;
   unsigned short rows = 24;
-  // Variables set in the child (nothing: removed). TERM is "xterm" and NO_COLOR is unset
-  // unless given here.
+  // Variables set in the child (nothing: removed). TERM is "xterm", LANG is "C.UTF-8", and
+  // NO_COLOR, LC_ALL and LC_CTYPE are unset unless given here.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   // The child's standard input is an empty pipe instead of the terminal.
   bool input_from_pipe = false;

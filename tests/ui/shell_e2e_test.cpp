@@ -111,6 +111,10 @@ class ShellE2e : public ProgramE2e {
     ProgramRun process = start();
     EXPECT_TRUE(process.choose("Download new invoices"));
     EXPECT_TRUE(process.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
+    // The sandbox's Downloads folder is below its HOME, as a user's is.
+    EXPECT_TRUE(process.expect_next(
+        fmt::format("Saved in ~/Downloads/Tavrell/{}.", static_cast<int>(calendar::today_local().year()))));
+    EXPECT_TRUE(process.expect_next("Checked orders from "));
     EXPECT_TRUE(process.choose("Exit"));
     expect_exit(process, 0);
     return process.text();

@@ -4,6 +4,11 @@
 // the Windows program finds its folders, Credential Manager and console inside the wine
 // prefix the run was given. TVX_WINDOWS_PROGRAM names the executable and WINEPREFIX (else
 // TVX_DEFAULT_WINEPREFIX) the prefix; the windows preset's ctest sets them.
+//
+// What wine's console cannot show: a console narrower than its own idea of the width (in a
+// 40-column terminal it cuts "? Customer number or email:" at the 24th column), so the
+// progress bar's narrow widths and the signals of a POSIX terminal are shown on Linux only
+// (tests/ui/progress_e2e_test.cpp, tests/ui/terminal_prompts_e2e_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -150,9 +155,11 @@ class WindowsProgramE2e : public ::testing::Test {
 
   // Runs `command` (a Windows program and its arguments) under wine.
   ProgramRun start(std::vector<std::string> command,
-                   std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
+                   std::vector<std::pair<std::string, std::optional<std::string>>> environment,
+                   unsigned short rows = 24) {
     test_support::PtyOptions options;
     options.columns = 120;
+    options.rows = rows;
     options.environment = {
         {"TVX_TEST_PORTAL_URL", portal_->base_url()},
         // No CA file: under wine 8 curl's Schannel fails every handshake that checks one,
@@ -177,6 +184,9 @@ class WindowsProgramE2e : public ::testing::Test {
     ASSERT_TRUE(run.expect_next("Login successful. Login details saved securely."));
     ASSERT_TRUE(run.choose("Download new invoices"));
     ASSERT_TRUE(run.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
+    // Windows has no "~": the folder is named whole.
+    ASSERT_TRUE(run.expect_next(fmt::format("Saved in {}\\Downloads\\Tavrell\\{}.", windows_profile(),
+                                            static_cast<int>(calendar::today_local().year()))));
     ASSERT_TRUE(run.choose("Exit"));
     expect_exit(run, 0);
   }
@@ -239,6 +249,34 @@ TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
   ASSERT_TRUE(third.expect_next("Customer number or email:"));
   third.process().send(NamedKey::Escape);
   expect_exit(third, 0);
+}
+
+// The menu shows every entry where the console has room for them, and where it has not, a
+// row says how many are out of sight.
+TEST_F(WindowsProgramE2e, TheMenuFitsTheConsole) {
+  struct Case {
+    unsigned short rows;
+    std::string_view last_list_row;
+  };
+  bool signed_in = false;
+  for (const Case& c : {Case{40, "  Exit"}, Case{6, "  ↓ 6 more"}}) {
+    ProgramRun run = start({program_}, {}, c.rows);
+    if (!signed_in) {
+      ASSERT_TRUE(run.sign_in(customer_number, password_));
+      signed_in = true;
+    }
+    ASSERT_TRUE(run.expect_next("Login successful."));
+    // wine's console redraws rows with sequences of its own that leave stray text in front;
+    // the rows' ends are as the program drew them.
+    ASSERT_TRUE(run.process().wait_until([&] {
+      const auto rows = run.process().screen().rows();
+      const auto hint = std::ranges::find_if(
+          rows, [](const std::string& row) { return row.ends_with("↑↓ to move, enter to select, type to filter"); });
+      return hint != rows.begin() && hint != rows.end() && (hint - 1)->ends_with(c.last_list_row);
+    })) << c.rows << " rows:\n" << run.process().screen().text();
+    run.process().send(NamedKey::Escape);
+    expect_exit(run, 0);
+  }
 }
 
 // The menu's folder entries hand the folder to the shell, which opens it with the command
@@ -314,7 +352,18 @@ TEST_F(WindowsProgramE2e, TheUnpackedZipSignsInAndDownloadsThroughAProxy) {
   const fs::path folder = fs::path(*zip).stem();
   const fs::path program = unpacked.path() / folder / "tvx-invoice-downloader.exe";
   ASSERT_TRUE(fs::is_regular_file(program)) << program;
-  EXPECT_TRUE(fs::is_regular_file(unpacked.path() / folder / "README.txt"));
+  // The README's title is underlined to its length; the program's licence lies beside the
+  // libraries'.
+  const std::string readme = testing::read_file_text(unpacked.path() / folder / "README.txt");
+  const std::size_t title_end = readme.find("\r\n");
+  ASSERT_NE(title_end, std::string::npos) << readme;
+  EXPECT_EQ(readme.substr(title_end + 2, title_end + 2),
+            std::string(readme.substr(0, title_end).size(), '=') + "\r\n")
+      << readme.substr(0, 2 * title_end + 4);
+  const std::string licence =
+      testing::read_file_text(unpacked.path() / folder / "licences" / "tvx-invoice-downloader.txt");
+  EXPECT_TRUE(licence.starts_with("MIT License\r\n\r\nCopyright (c) 2026-2027 the tvx-invoice-downloader authors\r\n"))
+      << licence;
 
   test_portal::LoopbackProxy proxy;
   proxy.tunnel_everything_to(portal_->port());
