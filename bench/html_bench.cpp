@@ -1,6 +1,7 @@
 // Parsing, querying and reading texts of pages shaped like the portal's order overview
 // (50 rows) and order detail page, the way the portal code reads them; the parser's
-// throughput and peak heap, and its time on hostile pages at three sizes.
+// throughput and peak heap, and its time (and on pages of open formatting elements, its peak
+// heap) on hostile pages at three sizes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -14,7 +15,9 @@
 
 #include <fmt/format.h>
 
+#include "support/hostile_html.hpp"
 #include "web/encoding/decode.hpp"
+#include "web/html/arena.hpp"
 #include "web/html/document.hpp"
 #include "web/html/select.hpp"
 #include "web/html/text.hpp"
@@ -381,6 +384,62 @@ void BM_ParseHostilePage(benchmark::State& state) {
 BENCHMARK(BM_ParseHostilePage)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1'000, 10'000, 100'000}})
     ->ArgNames({"kind", "units"})
+    ->Unit(benchmark::kMillisecond);
+
+// Holds the parser's pool of spare blocks while a parse is measured, so that the parse
+// allocates every block it takes and the peak shows them.
+class SpareBlocksHeld {
+ public:
+  SpareBlocksHeld() {
+    for (int i = 0; i < 4 * 64; ++i) held_.allocate(64 * 1024);
+  }
+
+ private:
+  Arena held_;
+};
+
+namespace test_support = tavrell_downloader::test_support;
+
+// Pages that ask the parser to copy what it read again and again, most of them by leaving
+// formatting elements open where its repairs would reopen them before every text. The tree
+// may hold at most 2 nodes, and the parse at most 64 bytes of heap, per byte of page (plus
+// 1 MiB), whatever the shape: nodes_per_byte and peak_per_page_byte show how far below that
+// each stays.
+
+void BM_ParseCopyingHostilePage(benchmark::State& state) {
+  const auto& shape = test_support::hostile_page_shapes()[static_cast<std::size_t>(state.range(0))];
+  const std::string html = test_support::hostile_page(shape, static_cast<std::size_t>(state.range(1)));
+  std::size_t peak = 0;
+  std::size_t nodes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const SpareBlocksHeld held;
+    const std::size_t before = live_heap_bytes;
+    peak_heap_bytes = before;
+    state.ResumeTiming();
+    {
+      const Document document = Document::parse(html);
+      nodes = document.tree().nodes.size();
+    }
+    state.PauseTiming();
+    peak = std::max(peak, peak_heap_bytes - before);
+    state.ResumeTiming();
+  }
+  const auto page_bytes = static_cast<double>(html.size());
+  state.SetLabel(std::string(shape.name));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+  state.counters["page_bytes"] = page_bytes;
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["nodes_per_byte"] = static_cast<double>(nodes) / page_bytes;
+  state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_page_byte"] = static_cast<double>(peak) / page_bytes;
+}
+
+const auto hostile_shape_count = static_cast<std::int64_t>(test_support::hostile_page_shapes().size());
+
+BENCHMARK(BM_ParseCopyingHostilePage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, hostile_shape_count - 1, 1), {40'000, 400'000, 4'000'000}})
+    ->ArgNames({"shape", "bytes"})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ParseRealisticPage)->Unit(benchmark::kMicrosecond);

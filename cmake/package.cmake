@@ -15,6 +15,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "and saves their invoice PDFs in one folder per year below the Downloads"
   "folder. It remembers what it has saved, keeps the login in the desktop's"
   "keyring and never overwrites or half-writes a file.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # Stripped as Debian ships executables; the build tree keeps the debug information.
 set(CPACK_STRIP_FILES ON)
 
@@ -29,6 +30,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # What the program works better with, without needing it to start: xdg-open for "Open
+  # download folder", a Secret Service to remember the login (Debian has no virtual package
+  # for one; GNOME Keyring, KWallet's daemon and KeePassXC each serve it), and the public
+  # root certificates that curl checks the portal's certificate against.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, gnome-keyring | libkf5wallet-bin | keepassxc, ca-certificates")
 endif()
 
 if(WIN32)

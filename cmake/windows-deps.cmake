@@ -53,12 +53,12 @@ tavrell_windows_static_library(ICU::uc "${TAVRELL_WINDOWS_ICU_DIR}/lib/libicuuc.
   "${TAVRELL_WINDOWS_ICU_DIR}/include"
   DEFINITIONS U_STATIC_IMPLEMENTATION
   LINK ICU::data advapi32)
-# fmt and nlohmann-json are used header-only, from Debian's own headers. Only their folders
+# fmt, nlohmann-json and CLI11 are used header-only, from Debian's own headers. Only their folders
 # are put on the include path (through a folder of links in the build tree), never
 # /usr/include as a whole, whose C library headers are not the target's.
 set(debian_headers "${CMAKE_BINARY_DIR}/debian-headers")
 file(MAKE_DIRECTORY "${debian_headers}")
-foreach(folder IN ITEMS fmt nlohmann)
+foreach(folder IN ITEMS fmt nlohmann CLI)
   if(NOT IS_DIRECTORY "/usr/include/${folder}")
     message(FATAL_ERROR "/usr/include/${folder} is missing: run scripts/install-deps")
   endif()
@@ -70,6 +70,9 @@ set_target_properties(fmt::fmt PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${debian_headers}")
+add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
+set_target_properties(CLI11::CLI11 PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${debian_headers}")
 
 # The licences the Windows zip must carry beside the executable.

@@ -19,6 +19,7 @@
 #include "table/rows.hpp"
 #include "table/startup.hpp"
 #include "table/table.hpp"
+#include "table/unattended_runs.hpp"
 #include "table/wire_runs.hpp"
 
 namespace {
@@ -28,6 +29,8 @@ namespace bench = tavrell_downloader::bench;
 
 constexpr int orders_per_year = 60;  // two overview pages of 50
 constexpr int startup_runs = 7;
+constexpr int nothing_new_runs = 5;
+constexpr int orders_this_year = 12;  // one overview page: the usual "new invoices" run
 
 struct Programs {
   std::string portal;
@@ -64,6 +67,13 @@ std::vector<bench::Row> measure_all(const Programs& programs, std::uint64_t invo
   append(bench::page_rows(bench::run_google_benchmark(programs.page_bench, "Page", folder.path())));
   announce("start-up");
   rows.push_back(bench::startup_row(bench::measure_startup(programs.program, startup_runs)));
+  {
+    announce("a run with nothing new, unattended and from the menu");
+    const tavrell_downloader::testing::TempDir runs_folder;
+    append(bench::nothing_new_rows(bench::measure_nothing_new_runs(programs.portal, programs.program,
+                                                                   orders_this_year, nothing_new_runs,
+                                                                   runs_folder.path())));
+  }
   announce("history load and save");
   append(bench::history_rows(bench::run_google_benchmark(programs.state_bench, "History", folder.path())));
   return rows;

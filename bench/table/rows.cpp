@@ -119,6 +119,24 @@ Row startup_row(std::vector<std::chrono::duration<double, std::milli>> samples) 
           "test-portal build on a pseudo-terminal, no saved login (keyring asked)"};
 }
 
+std::vector<Row> nothing_new_rows(NothingNewRuns figures) {
+  const auto median = [](std::vector<std::chrono::duration<double, std::milli>>& samples) {
+    std::ranges::sort(samples);
+    return fmt::format("median {:.0f} ms of {} (min {:.0f}, max {:.0f})", samples[samples.size() / 2].count(),
+                       samples.size(), samples.front().count(), samples.back().count());
+  };
+  const bool same_requests = figures.unattended_requests == figures.interactive_requests;
+  return {
+      {"Nothing new, unattended (--download-new --quiet)",
+       fmt::format("{}, {} requests", median(figures.unattended), figures.unattended_requests), "no fixed goal",
+       std::nullopt, "test-portal build on plain pipes, login saved; process start to exit"},
+      {"Nothing new, interactive (menu)",
+       fmt::format("{}, {} requests", median(figures.interactive), figures.interactive_requests),
+       "the same requests as unattended", same_requests,
+       "the same on a pseudo-terminal; process start to the summary line, the menu entry typed at once"},
+  };
+}
+
 std::vector<Row> history_rows(const std::map<std::string, BenchmarkTimes>& times) {
   const auto save = [&](int invoices) { return result(times, fmt::format("BM_SaveHistory/{}", invoices)).real; };
   const Milliseconds load = result(times, "BM_LoadHistory/10000").real;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,12 +38,16 @@ struct BatchStop {
 struct BatchSummary {
   // Published, including an invoice whose history save then failed.
   std::size_t downloaded = 0;
+  // The published and recorded files, below the invoice folder, in the order they arrived.
+  std::vector<std::filesystem::path> saved_files;
   // The plan's skipped ones plus those found already downloaded when their turn came.
   std::size_t skipped = 0;
   std::vector<DownloadFailure> failures;
   std::vector<DownloadNamingWarning> naming_warnings;
   // Planned invoices left untouched because the batch stopped.
   std::size_t unattempted = 0;
+  // The order years of the invoices published, whose year folders got new files.
+  std::set<std::chrono::year> saved_years;
   std::optional<BatchStop> stop;
 };
 

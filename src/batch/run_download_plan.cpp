@@ -48,14 +48,15 @@ class InvoiceTurn {
                     {{"invoice_id", logging::text(log_id_)}});
       return;
     }
-    ++summary_.downloaded;
+    published();
+    summary_.saved_files.push_back(std::move(outcome.relative_path));
     record_naming_warning(summary_, log_id_, invoice_.id, std::move(outcome.naming_warning));
     logging::info(log_target, "invoice download completed", {{"invoice_id", logging::text(log_id_)}});
   }
 
   // The file is published but not recorded: it counts as downloaded, and the batch stops.
   void history_failed(RecordedDownloadError::StateFailure failure, std::size_t pending) {
-    ++summary_.downloaded;
+    published();
     record_naming_warning(summary_, log_id_, invoice_.id, std::move(failure.naming_warning));
     summary_.unattempted = pending - index_ - 1;
     logging::error(log_target, "download batch stopped because history could not be saved",
@@ -77,6 +78,11 @@ class InvoiceTurn {
   }
 
  private:
+  void published() {
+    ++summary_.downloaded;
+    summary_.saved_years.insert(invoice_.order_date.year());
+  }
+
   BatchSummary& summary_;
   const Invoice& invoice_;
   std::size_t index_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include "downloads/invoice_naming_warning.hpp"
@@ -14,13 +15,15 @@ struct DownloadOutcome {
     Downloaded,   // published and recorded
   };
 
-  static DownloadOutcome skipped() { return {Kind::Skipped, std::nullopt}; }
-  static DownloadOutcome found_in_place() { return {Kind::FoundInPlace, std::nullopt}; }
-  static DownloadOutcome downloaded(std::optional<InvoiceNamingWarning> warning) {
-    return {Kind::Downloaded, std::move(warning)};
+  static DownloadOutcome skipped() { return {Kind::Skipped, {}, std::nullopt}; }
+  static DownloadOutcome found_in_place() { return {Kind::FoundInPlace, {}, std::nullopt}; }
+  static DownloadOutcome downloaded(std::filesystem::path relative_path, std::optional<InvoiceNamingWarning> warning) {
+    return {Kind::Downloaded, std::move(relative_path), std::move(warning)};
   }
 
   Kind kind;
+  // Downloaded: where the file went, below the invoice folder. Empty otherwise.
+  std::filesystem::path relative_path;
   // Only ever set for Downloaded.
   std::optional<InvoiceNamingWarning> naming_warning;
 

@@ -74,7 +74,7 @@ std::expected<DownloadOutcome, RecordedDownloadError> download_recorded_invoice(
     return std::unexpected(RecordedDownloadError::StateFailure{std::move(saved).error(), std::move(recorded.naming_warning)});
   }
   if (placement == Placement::FoundInPlace) return DownloadOutcome::found_in_place();
-  return DownloadOutcome::downloaded(std::move(recorded.naming_warning));
+  return DownloadOutcome::downloaded(std::move(recorded.relative_path), std::move(recorded.naming_warning));
 }
 
 }  // namespace tavrell_downloader::downloads

@@ -9,4 +9,6 @@
 // timer that cuts a Secret Service call short at its deadline.
 #include "ui/startup.hpp"
 
-int main() { return tavrell_downloader::ui::run_program(tavrell_downloader::vendor::VendorClient::create); }
+int main(int argc, char** argv) {
+  return tavrell_downloader::ui::run_program(tavrell_downloader::vendor::VendorClient::create, argc, argv);
+}

@@ -116,7 +116,7 @@ bool arm_lock_failure() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const char* base_url_text = std::getenv("TVX_TEST_PORTAL_URL");
   auto base_url = tavrell_downloader::web::url::Url::parse(base_url_text == nullptr ? "" : base_url_text);
   if (!base_url) {
@@ -149,5 +149,5 @@ int main() {
   settings.extra_ca_file = extra_ca_file();
   settings.request_interval = *interval;
   return tavrell_downloader::ui::run_program(
-      [&] { return vendor::VendorClient::with_test_settings(*base_url, settings); });
+      [&] { return vendor::VendorClient::with_test_settings(*base_url, settings); }, argc, argv);
 }

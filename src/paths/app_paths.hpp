@@ -33,6 +33,8 @@ class AppPaths {
     return data_dir / "logs";
   }
 
+  // The folder of one year's invoices below invoice_dir.
+  std::filesystem::path invoice_year_directory(std::chrono::year year) const;
   // The folder of the invoices of `order_date`'s year below invoice_dir, created with its
   // parents if missing.
   [[nodiscard]] std::expected<std::filesystem::path, PathError> prepare_invoice_year_directory(

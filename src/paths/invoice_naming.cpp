@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t max_file_name_bytes = 255;
 constexpr std::string_view pdf_extension = ".pdf";
 
-std::string year_text(calendar::Date date) { return fmt::format("{}", static_cast<int>(date.year())); }
+std::string year_text(std::chrono::year year) { return fmt::format("{}", static_cast<int>(year)); }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -33,13 +33,15 @@ std::string escape_invoice_id(std::string_view id) {
 }
 
 fs::path relative_path(calendar::Date order_date, const std::string& file_name) {
-  return fs::path{year_text(order_date)} / text::path_from_text(file_name);
+  return fs::path{year_text(order_date.year())} / text::path_from_text(file_name);
 }
 
 }  // namespace
 
+fs::path AppPaths::invoice_year_directory(std::chrono::year year) const { return invoice_dir_ / year_text(year); }
+
 std::expected<fs::path, PathError> AppPaths::prepare_invoice_year_directory(calendar::Date order_date) const {
-  fs::path directory = invoice_dir_ / year_text(order_date);
+  fs::path directory = invoice_year_directory(order_date.year());
   if (auto created = platform::create_directory_tree(directory); !created) {
     return std::unexpected(PathError{PathError::Kind::CreateInvoiceDirectory, created.error()});
   }

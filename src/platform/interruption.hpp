@@ -21,8 +21,8 @@ class InterruptionGuard {
   ~InterruptionGuard();
 };
 
-// What the program adds to the clean-up once the files are gone: clearing its progress line
-// and writing a log record that names the signal. It runs inside the signal handler on the
+// What the program adds to the clean-up once the files are gone: a log record that names
+// the signal. (The screen is put right by restore_terminal_now(), which runs after it.) It runs inside the signal handler on the
 // program's main thread, so it may only make async-signal-safe calls, apart from the
 // log writer's own try-only path. Set once, early at start-up; the signal is passed as its
 // number.

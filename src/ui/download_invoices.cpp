@@ -2,15 +2,20 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <expected>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "batch/download_plan.hpp"
 #include "batch/run_download_plan.hpp"
 #include "calendar/date.hpp"
 #include "discovery/discover.hpp"
+#include "platform/known_folders.hpp"
 #include "platform/standard_error.hpp"
 #include "platform/standard_output.hpp"
+#include "text/path_text.hpp"
 #include "text/utf8.hpp"
 #include "ui/folder_sync_report.hpp"
 #include "ui/log_location.hpp"
@@ -49,10 +54,9 @@ class DiscoveryProgress {
 };
 
 std::expected<discovery::DiscoveryReport, discovery::DiscoveryError> find_invoices(
-    std::optional<std::int32_t> year, const vendor::VendorClient& client, const paths::AppPaths& paths,
-    state::DownloadState& history, state::DownloadMode mode, ProgressDisplay& progress) {
+    const std::expected<vendor::orders::DateRange, vendor::VendorError>& range, const vendor::VendorClient& client,
+    const paths::AppPaths& paths, state::DownloadState& history, state::DownloadMode mode, ProgressDisplay& progress) {
   progress.show_spinner();
-  auto range = date_range(year);
   if (!range) {
     progress.clear();
     return std::unexpected(discovery::DiscoveryError{{}, discovery::DiscoveryFailure::vendor(range.error())});
@@ -69,6 +73,33 @@ void print_found_line(const batch::DownloadPlan& plan, const discovery::Discover
                                                    plan.pending.size()));
 }
 
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+    out += items[i];
+  }
+  return out;
+}
+
+// Where the new files went, so that the user need not look for them.
+void print_saved_folders(const batch::BatchSummary& summary, const paths::AppPaths& paths) {
+  if (summary.saved_years.empty()) return;
+  std::vector<std::string> folders;
+  for (const std::chrono::year year : summary.saved_years) {
+    folders.push_back(platform::display_path(paths.invoice_year_directory(year)));
+  }
+  platform::write_standard_output_line(fmt::format("Saved in {}.", listed(folders)));
+}
+
+// "New" depends on a range the user did not choose; saying which keeps an order just
+// outside it from looking forgotten.
+void print_covered_range(const vendor::orders::DateRange& range) {
+  platform::write_standard_output_line(fmt::format("Checked orders from {} to {}.", calendar::format_iso_date(range.start),
+                                                   calendar::format_iso_date(range.end)));
+}
+
 batch::BatchSummary run_batch(const vendor::VendorClient& client, const paths::AppPaths& paths,
                               state::DownloadState& history, batch::DownloadPlan plan, ProgressDisplay& progress) {
   progress.show_bar(ProgressBar::Download, plan.pending.size());
@@ -78,32 +109,55 @@ batch::BatchSummary run_batch(const vendor::VendorClient& client, const paths::A
   return summary;
 }
 
-}  // namespace
-
-void download_invoices(std::optional<std::int32_t> year, const vendor::VendorClient& client,
-                       const paths::AppPaths& paths, state::DownloadState& history, state::DownloadMode mode) {
-  TerminalProgress progress;
-  download_invoices(year, client, paths, history, mode, progress);
+void print_saved_files(const batch::BatchSummary& summary) {
+  for (const auto& file : summary.saved_files) platform::write_standard_output_line(text::path_to_text(file));
 }
 
-void download_invoices(std::optional<std::int32_t> year, const vendor::VendorClient& client,
-                       const paths::AppPaths& paths, state::DownloadState& history, state::DownloadMode mode,
-                       ProgressDisplay& progress) {
-  auto report = find_invoices(year, client, paths, history, mode, progress);
+}  // namespace
+
+std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t> year,
+                                                     const vendor::VendorClient& client,
+                                                     const paths::AppPaths& paths, state::DownloadState& history,
+                                                     state::DownloadMode mode) {
+  TerminalProgress progress;
+  return download_invoices(year, client, paths, history, mode, progress);
+}
+
+std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t> year,
+                                                     const vendor::VendorClient& client,
+                                                     const paths::AppPaths& paths, state::DownloadState& history,
+                                                     state::DownloadMode mode, ProgressDisplay& progress) {
+  return download_invoices(year, client, paths, history, mode, DownloadReporting{.progress = progress});
+}
+
+std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t> year,
+                                                     const vendor::VendorClient& client,
+                                                     const paths::AppPaths& paths, state::DownloadState& history,
+                                                     state::DownloadMode mode, const DownloadReporting& reporting) {
+  const auto range = date_range(year);
+  auto report = find_invoices(range, client, paths, history, mode, reporting.progress);
   if (!report) {
     print_discovery_warnings(report.error().warnings);
     platform::write_standard_error_line(fmt::format("Could not discover invoices: {}", report.error().message()));
     report_folder_sync_failures();
     print_log_hint();
-    return;
+    return std::nullopt;
   }
   print_discovery_warnings(report->warnings);
   auto plan = batch::DownloadPlan::create(std::move(report->invoices), history, mode);
-  print_found_line(plan, *report);
-  const auto summary = run_batch(client, paths, history, std::move(plan), progress);
-  print_summary(summary, report->warnings.size());
+  if (reporting.results_shown) print_found_line(plan, *report);
+  auto summary = run_batch(client, paths, history, std::move(plan), reporting.progress);
+  if (reporting.results_shown && reporting.saved_files_listed) print_saved_files(summary);
+  if (reporting.results_shown) {
+    print_summary(summary, report->warnings.size());
+    print_saved_folders(summary, paths);
+    if (!year) print_covered_range(*range);
+  } else {
+    print_summary_problems(summary);
+  }
   report_folder_sync_failures();
   if (!summary.failures.empty()) print_log_hint();
+  return summary;
 }
 
 void print_discovery_warnings(std::span<const discovery::DiscoveryWarning> warnings) {
@@ -119,6 +173,10 @@ void print_summary(const batch::BatchSummary& summary, std::size_t discovery_war
       fmt::format("Downloaded: {}  Skipped: {}  Failed: {}  Naming warnings: {}  Discovery warnings: {}",
                   summary.downloaded, summary.skipped, summary.failures.size(), summary.naming_warnings.size(),
                   discovery_warning_count));
+  print_summary_problems(summary);
+}
+
+void print_summary_problems(const batch::BatchSummary& summary) {
   for (const auto& naming : summary.naming_warnings) {
     platform::write_standard_error_line(fmt::format("Invoice {} naming warning: {}",
                                                     safe_invoice_id(naming.invoice_id), naming.warning.message()));

@@ -6,13 +6,14 @@
 #include "error/try.hpp"
 #include "logging/event.hpp"
 #include "platform/standard_output.hpp"
+#include "ui/login_events.hpp"
 #include "ui/terminal_prompts.hpp"
 #include "ui/vendor_login.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
 
-constexpr std::string_view log_target = "tavrell_downloader::ui";
+using login_events::log_target;
 
 // Escape and Ctrl+C both end the login quietly; only an unusable terminal is a failure.
 template <typename T>
@@ -34,7 +35,7 @@ std::expected<SignedIn, LoginCheckError> login_with_saved(credentials::Credentia
   if (client.error().variant() != vendor::VendorError::Variant::CredentialsRejected) {
     return std::unexpected(LoginCheckError::vendor(std::move(client.error())));
   }
-  logging::warn(log_target, "saved login details were rejected");
+  logging::warn(log_target, login_events::saved_rejected);
   TRY_ASSIGN(const bool replace, answer_of(prompts.replace_rejected()));
   if (!replace) return std::unexpected(LoginCheckError::cancelled());
   return login_from_prompt(store, prompts, service, true);
@@ -46,7 +47,7 @@ std::expected<SignedIn, LoginCheckError> login_workflow(credentials::CredentialS
                                                         LoginPrompts& prompts, LoginService& service) {
   auto saved = store.load();
   if (!saved) {
-    logging::warn(log_target, "operating-system credential store could not be read");
+    logging::warn(log_target, login_events::store_unreadable);
     TRY_ASSIGN(const bool session_only, answer_of(prompts.session_only(saved.error().message())));
     if (!session_only) return std::unexpected(LoginCheckError::cancelled());
     return login_from_prompt(store, prompts, service, false);
@@ -71,14 +72,14 @@ std::expected<SignedIn, LoginCheckError> login_from_prompt(credentials::Credenti
 }
 
 std::expected<vendor::VendorClient, LoginCheckError> login_check(const ClientFactory& create_client) {
-  logging::info(log_target, "login started");
+  logging::info(log_target, login_events::started);
   platform::write_standard_output_line("Tavrell login check\n");
   credentials::KeyringCredentialStore store;
   TerminalPrompts prompts;
   VendorLogin service(create_client);
   TRY_ASSIGN(SignedIn signed_in, login_workflow(store, prompts, service));
   print_save_status(signed_in.save_status);
-  logging::info(log_target, "login completed",
+  logging::info(log_target, login_events::completed,
                 {{"save_status", logging::display(save_status_name(signed_in.save_status))}});
   return std::move(signed_in.client);
 }

@@ -14,6 +14,7 @@
 #include "platform/standard_error.hpp"
 #include "platform/standard_output.hpp"
 #include "state/download_state.hpp"
+#include "text/path_text.hpp"
 #include "ui/log_location.hpp"
 
 namespace tavrell_downloader::ui {
@@ -69,11 +70,14 @@ std::expected<void, MenuError> open_folder(const std::filesystem::path& folder, 
   return {};
 }
 
-// A folder that cannot be shown is reported and the menu goes on.
-void report_folder_failure(const std::expected<void, MenuError>& opened, std::string_view folder) {
+// A folder that cannot be shown is reported and the menu goes on. Its path follows the
+// message, so that the user can open it by hand.
+void report_folder_failure(const std::expected<void, MenuError>& opened, std::string_view folder,
+                           const std::filesystem::path& path) {
   if (opened) return;
   logging::warn(log_target, "folder could not be opened", {{"folder", logging::text(folder)}});
   platform::write_standard_error_line(opened.error().message());
+  platform::write_standard_error_line(fmt::format("Folder: {}", text::path_to_text(path)));
   print_log_hint();
 }
 
@@ -120,10 +124,10 @@ class Menu {
         TRY(clear_history());
         return Next::StayInMenu;
       case MenuChoice::OpenFolder:
-        report_folder_failure(open_download_folder(paths_, opener_), "downloads");
+        report_folder_failure(open_download_folder(paths_, opener_), "downloads", paths_.invoice_dir());
         return Next::StayInMenu;
       case MenuChoice::OpenLogFolder:
-        report_folder_failure(open_log_folder(paths_, opener_), "logs");
+        report_folder_failure(open_log_folder(paths_, opener_), "logs", paths_.log_dir());
         return Next::StayInMenu;
       case MenuChoice::LogOut:
         TRY(log_out());

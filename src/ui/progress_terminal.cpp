@@ -1,8 +1,7 @@
 #include "ui/progress_terminal.hpp"
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "ui/progress_line.hpp"
@@ -12,17 +11,12 @@ namespace {
 
 constexpr std::chrono::milliseconds spinner_interval{100};
 
-// What takes the indicator off the screen when an interruption ends the run while it is
-// shown: back to the start of its row and erase it (with the "^C" the terminal echoed
-// there), or, on a terminal that cannot erase, a line break so that the shell's prompt does
-// not start on it. Null while no indicator is shown.
-std::atomic<const char*> indicator_eraser{nullptr};
-constexpr const char* erase_row = "\r\x1b[K";
-constexpr const char* leave_row = "\n";
-
 // Drawing is best-effort: a progress display that cannot be written must not stop the
-// download it reports on.
-void write_best_effort(std::string_view bytes) noexcept { (void)platform::write_to_terminal(bytes); }
+// download it reports on. `epilogue` erases what the bytes drew, should the program end
+// while it stands.
+void draw_best_effort(std::string_view bytes, std::string_view epilogue = {}) noexcept {
+  (void)platform::draw_on_terminal(bytes, epilogue);
+}
 
 }  // namespace
 
@@ -39,13 +33,13 @@ void TerminalProgress::show_spinner() {
   begin_indicator();
   std::lock_guard lock(mutex_);
   bar_.reset();
-  draw_locked(spinner_line(0));
+  draw_locked();
   spinner_stopping_ = false;
   spinner_ = std::thread([this] {
     std::unique_lock thread_lock(mutex_);
     for (std::size_t tick = 1;; ++tick) {
       if (wake_.wait_for(thread_lock, spinner_interval, [this] { return spinner_stopping_; })) return;
-      draw_locked(spinner_line(tick));
+      draw_locked(tick);
     }
   });
 }
@@ -56,7 +50,7 @@ void TerminalProgress::show_bar(ProgressBar bar, std::uint64_t length) {
   begin_indicator();
   std::lock_guard lock(mutex_);
   bar_ = Bar{.kind = bar, .position = 0, .length = length};
-  draw_locked(bar_line(bar, 0, length));
+  draw_locked();
 }
 
 void TerminalProgress::set_position(std::uint64_t position) {
@@ -64,7 +58,7 @@ void TerminalProgress::set_position(std::uint64_t position) {
   std::lock_guard lock(mutex_);
   if (!bar_) return;
   bar_->position = position;
-  draw_locked(bar_line(bar_->kind, position, bar_->length));
+  draw_locked();
 }
 
 void TerminalProgress::clear() {
@@ -78,7 +72,6 @@ void TerminalProgress::clear() {
     shown_ = false;
     if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(false);
   }
-  indicator_eraser.store(nullptr);
   interruption_guard_.reset();
 }
 
@@ -93,8 +86,7 @@ void TerminalProgress::stop_spinner() {
 }
 
 void TerminalProgress::begin_indicator() {
-  // Whatever the program wrote to standard output belongs above the indicator.
-  std::fflush(stdout);
+  terminal::let_standard_output_through();
   if (!interruption_guard_) interruption_guard_ = std::make_unique<platform::InterruptionGuard>();
   std::lock_guard lock(mutex_);
   if (shown_) {
@@ -102,25 +94,23 @@ void TerminalProgress::begin_indicator() {
     return;
   }
   shown_ = true;
-  indicator_eraser.store(capabilities_.cursor_movement ? erase_row : leave_row);
   if (capabilities_.cursor_movement) (void)platform::set_cursor_hidden(true);
 }
 
-void TerminalProgress::draw_locked(terminal::Line line) {
+void TerminalProgress::draw_locked(std::size_t tick) {
+  const platform::TerminalSize size = terminal::current_size();
+  const terminal::Glyphs& glyphs = terminal::glyphs_for(capabilities_.unicode);
+  terminal::Line line = bar_ ? bar_line(bar_->kind, bar_->position, bar_->length,
+                                        static_cast<std::size_t>(std::max(size.columns, 1)), glyphs)
+                             : spinner_line(tick, glyphs);
   // A line too long for the terminal continues on the next row where the rows can be taken
   // back; without cursor movement it is cut instead.
   line.overflow =
       capabilities_.cursor_movement ? terminal::Overflow::Wrap : terminal::Overflow::Truncate;
-  write_best_effort(renderer_.draw(terminal::Frame{.lines = {std::move(line)}, .cursor = {}},
-                                   terminal::current_size()));
+  const std::string bytes = renderer_.draw(terminal::Frame{.lines = {std::move(line)}, .cursor = {}}, size);
+  draw_best_effort(bytes, renderer_.erase_sequence(size));
 }
 
-void TerminalProgress::erase_locked() {
-  write_best_effort(renderer_.clear(terminal::current_size()));
-}
-
-void erase_indicator_now() noexcept {
-  if (const char* eraser = indicator_eraser.exchange(nullptr)) write_best_effort(eraser);
-}
+void TerminalProgress::erase_locked() { draw_best_effort(renderer_.clear(terminal::current_size())); }
 
 }  // namespace tavrell_downloader::ui

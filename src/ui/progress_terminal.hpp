@@ -13,6 +13,7 @@
 #include "ui/progress.hpp"
 #include "ui/terminal/capabilities.hpp"
 #include "ui/terminal/frame.hpp"
+#include "ui/terminal/glyphs.hpp"
 #include "ui/terminal/renderer.hpp"
 
 namespace tavrell_downloader::ui {
@@ -28,6 +29,10 @@ namespace tavrell_downloader::ui {
 // A stop_token wait (condition_variable_any with a stop_callback) hung for good here on
 // Windows: the callback's completion semaphore of GCC 12's library can miss its wake-up on
 // MinGW, leaving the spinner thread waiting and the main thread joining it forever.
+//
+// Should the program end while an indicator is shown (a signal, a crash), the terminal's
+// restore writes the erasing sequence kept after each redraw (platform/screen_epilogue.hpp),
+// so the shell's prompt starts on a clean row.
 class TerminalProgress final : public ProgressDisplay {
  public:
   TerminalProgress();
@@ -49,8 +54,9 @@ class TerminalProgress final : public ProgressDisplay {
 
   void stop_spinner();
   void begin_indicator();
-  // Caller holds mutex_.
-  void draw_locked(terminal::Line line);
+  // Caller holds mutex_. The spinner at `tick`, or the bar when one is shown, laid out for
+  // the terminal's size at this moment, so that a resize is followed at the next redraw.
+  void draw_locked(std::size_t tick = 0);
   void erase_locked();
 
   bool enabled_;
@@ -64,9 +70,5 @@ class TerminalProgress final : public ProgressDisplay {
   bool shown_ = false;
   std::unique_ptr<platform::InterruptionGuard> interruption_guard_;
 };
-
-// Takes a shown indicator off the screen at once. Async-signal safe: for the interruption
-// handler, which ends the run without any destructor.
-void erase_indicator_now() noexcept;
 
 }  // namespace tavrell_downloader::ui

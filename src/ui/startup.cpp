@@ -1,10 +1,14 @@
 #include "ui/startup.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
+#include <variant>
 
 #include <fmt/format.h>
 
+#include "calendar/date.hpp"
 #include "credentials/keyring_credential_store.hpp"
 #include "logging/crash_handler.hpp"
 #include "logging/event.hpp"
@@ -17,17 +21,20 @@
 #include "platform/interruption.hpp"
 #include "platform/library_messages.hpp"
 #include "platform/standard_error.hpp"
+#include "platform/standard_output.hpp"
 #include "platform/terminal.hpp"
 #include "text/path_text.hpp"
+#include "ui/command_line.hpp"
 #include "ui/download_invoices.hpp"
+#include "ui/exit_status.hpp"
 #include "ui/folder_sync_report.hpp"
 #include "ui/instance_lock.hpp"
 #include "ui/log_location.hpp"
 #include "ui/login_workflow.hpp"
 #include "ui/menu.hpp"
-#include "ui/progress_terminal.hpp"
 #include "ui/system_folder_opener.hpp"
 #include "ui/terminal_prompts.hpp"
+#include "ui/unattended_run.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -35,6 +42,11 @@ namespace {
 constexpr std::string_view log_target = "tavrell_downloader::ui";
 constexpr std::string_view login_operation = "login";
 constexpr std::string_view menu_operation = "interactive menu";
+constexpr std::string_view no_terminal =
+    "tvx-invoice-downloader needs a terminal to ask for the login and show its menu.";
+constexpr std::string_view no_terminal_advice =
+    "For scripts and schedulers use: tvx-invoice-downloader --download-new";
+
 int report_login_failure(const logging::LoggingGuard& guard, const LoginCheckError& error) {
   if (const vendor::VendorError* vendor_error = error.vendor_error()) {
     guard.record_vendor_failure(login_operation, *vendor_error);
@@ -43,10 +55,11 @@ int report_login_failure(const logging::LoggingGuard& guard, const LoginCheckErr
   }
   platform::write_standard_error_line(error.message());
   print_log_location(guard);
-  return 1;
+  return exit_status::failed;
 }
 
-int report_lock_failure(const InstanceLockError& error) {
+// `status_when_held` when another copy holds the lock; a lock that cannot be trusted is a failure.
+int report_lock_failure(const InstanceLockError& error, int status_when_held) {
   if (error.kind() == InstanceLockError::Kind::AnotherCopyRunning) {
     logging::error(log_target, "another copy is already running");
   } else {
@@ -56,14 +69,14 @@ int report_lock_failure(const InstanceLockError& error) {
   if (error.kind() == InstanceLockError::Kind::NotALockFile) {
     platform::write_standard_error_line(fmt::format("Lock file: {}", text::path_to_text(error.lock_file())));
   }
-  return 1;
+  return error.kind() == InstanceLockError::Kind::AnotherCopyRunning ? status_when_held : exit_status::failed;
 }
 
 int report_menu_failure(const logging::LoggingGuard& guard, const MenuError& error) {
   guard.record_failure(menu_operation);
   platform::write_standard_error_line(error.message());
   print_log_location(guard);
-  return 1;
+  return exit_status::failed;
 }
 
 // What a run killed outright left behind. Only a copy that holds the lock may do this: the
@@ -82,24 +95,51 @@ void remove_leftovers_of_killed_runs() {
   }
 }
 
-// Steps after the logging is up; the guard outlives everything they create.
-int run_with_logging(const logging::LoggingGuard& guard, const ClientFactory& create_client) {
-  const auto lock = lock_data_folder();
-  if (!lock) return report_lock_failure(lock.error());
-  if (lock->has_value()) remove_leftovers_of_killed_runs();
+int run_interactive(const logging::LoggingGuard& guard, const ClientFactory& create_client) {
   auto client = login_check(create_client);
   if (!client) {
-    if (client.error().kind() == LoginCheckError::Kind::Cancelled) return 0;
+    if (client.error().kind() == LoginCheckError::Kind::Cancelled) return exit_status::completed;
     return report_login_failure(guard, client.error());
   }
   const auto finished = run(std::move(*client));
-  if (finished || finished.error().kind() == MenuError::Kind::Interrupted) return 0;
+  if (finished || finished.error().kind() == MenuError::Kind::Interrupted) return exit_status::completed;
   return report_menu_failure(guard, finished.error());
 }
 
-}  // namespace
+// Runs `body` while this copy holds the data folder's lock; `status_when_held` when another
+// copy holds it.
+int with_data_folder_lock(int status_when_held, const std::function<int()>& body) {
+  const auto lock = lock_data_folder();
+  if (!lock) return report_lock_failure(lock.error(), status_when_held);
+  if (lock->has_value()) remove_leftovers_of_killed_runs();
+  return body();
+}
 
-int run_program(const ClientFactory& create_client) {
+// Steps after the logging is up; the guard outlives everything they create. `unattended`
+// is nothing for the interactive start.
+int run_with_logging(const logging::LoggingGuard& guard, const ClientFactory& create_client,
+                     const std::optional<UnattendedCommand>& unattended) {
+  if (unattended) {
+    log_unattended_start(*unattended);
+    const int status = with_data_folder_lock(exit_status::another_copy_running,
+                                             [&] { return run_unattended(guard, create_client, *unattended); });
+    log_unattended_finish(status);
+    return status;
+  }
+  // Without a terminal the first prompt would fail, but only after a sign-in at the portal;
+  // a script that forgot its option learns at once what to use instead.
+  if (!platform::input_is_terminal()) {
+    logging::error(log_target, "interactive start without a terminal");
+    platform::write_standard_error_line(no_terminal);
+    platform::write_standard_error_line(no_terminal_advice);
+    return exit_status::failed;
+  }
+  // The interactive start keeps the status it always had for another copy.
+  return with_data_folder_lock(exit_status::failed, [&] { return run_interactive(guard, create_client); });
+}
+
+// Logging, the crash handler and the interruption handling around the run.
+int run_logged(const ClientFactory& create_client, const std::optional<UnattendedCommand>& unattended) {
   const logging::LoggingGuard guard = logging::init();
   guard.install_panic_hook();
   // A crash in the middle of a prompt must not leave the user's shell in raw mode.
@@ -107,15 +147,37 @@ int run_program(const ClientFactory& create_client) {
   // What the keyring's libraries would print on the terminal goes to the log instead.
   platform::route_library_messages_to(logging::record_library_message);
   // Ctrl+C outside a prompt, a closed terminal or a shutdown ends the run at any moment;
-  // it leaves a clean screen and says so in the log.
-  platform::set_interruption_report([](int signal) noexcept {
-    erase_indicator_now();
-    logging::record_interruption(signal);
-  });
+  // it says so in the log (the terminal's restore tidies the screen).
+  platform::set_interruption_report([](int signal) noexcept { logging::record_interruption(signal); });
   const platform::InterruptionGuard interruption_guard;
-  const int status = run_with_logging(guard, create_client);
-  if (status != 0) platform::keep_console_window_open_after_error();
+  const int status = run_with_logging(guard, create_client, unattended);
+  // A scheduled task has nobody to press Enter.
+  if (status != exit_status::completed && !unattended) platform::keep_console_window_open_after_error();
   return status;
+}
+
+}  // namespace
+
+int run_program(const ClientFactory& create_client, int argc, const char* const* argv) {
+  // The first argument, where there is one, is the program's own name.
+  const std::span<const char* const> arguments =
+      argc > 0 ? std::span(argv + 1, static_cast<std::size_t>(argc - 1)) : std::span<const char* const>();
+  const auto current_year = static_cast<std::int32_t>(calendar::today_local().year());
+  const auto command = parse_command_line(arguments, current_year);
+  if (!command) {
+    print_usage_error(command.error());
+    return exit_status::usage_error;
+  }
+  if (std::holds_alternative<ShowHelp>(*command)) {
+    platform::write_standard_output_line(help_text());
+    return exit_status::completed;
+  }
+  if (std::holds_alternative<ShowVersion>(*command)) {
+    platform::write_standard_output_line(version_line());
+    return exit_status::completed;
+  }
+  const auto* unattended = std::get_if<UnattendedCommand>(&*command);
+  return run_logged(create_client, unattended ? std::optional(*unattended) : std::nullopt);
 }
 
 std::expected<void, MenuError> run(vendor::VendorClient client) {

@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/terminal.hpp"
 #include "ui/parse_year.hpp"
 #include "ui/terminal/confirm_prompt.hpp"
+#include "ui/terminal/capabilities.hpp"
 #include "ui/terminal/prompt_session.hpp"
+#include "ui/terminal/question_line.hpp"
 #include "ui/terminal/select_prompt.hpp"
 #include "ui/terminal/text_prompt.hpp"
 
@@ -23,12 +27,29 @@ PromptResult<std::string> text(std::string question, terminal::Echo echo,
   return terminal::run_prompt(prompt);
 }
 
+constexpr std::string_view menu_question = "What would you like to do?";
+
+// The rows the menu's entries may take below its question and above its hint line. Without
+// cursor movement nothing is redrawn in place, so the whole list is printed every time.
+std::size_t menu_list_rows(const terminal::Capabilities& capabilities, std::size_t entries) {
+  if (!capabilities.cursor_movement) return entries;
+  const platform::TerminalSize size = terminal::current_size();
+  const auto columns = static_cast<std::size_t>(std::max(size.columns, 1));
+  const std::size_t question_rows = (terminal::question_prefix_cells(menu_question) + columns - 1) / columns;
+  const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
+  const std::size_t hint_rows = 1;
+  return rows > question_rows + hint_rows ? rows - question_rows - hint_rows : 1;
+}
+
 }  // namespace
 
 PromptResult<MenuChoice> TerminalPrompts::choice() {
   std::vector<std::string> labels;
   for (const MenuChoice entry : menu_choices) labels.emplace_back(menu_choice_label(entry));
-  terminal::SelectPrompt prompt("What would you like to do?", std::move(labels));
+  const terminal::Capabilities capabilities = terminal::error_output_capabilities();
+  terminal::SelectPrompt prompt(std::string(menu_question), std::move(labels),
+                                menu_list_rows(capabilities, menu_choices.size()),
+                                terminal::glyphs_for(capabilities.unicode));
   TRY_ASSIGN(const auto index, terminal::run_prompt(prompt));
   if (!index) return std::nullopt;
   return menu_choices[*index];

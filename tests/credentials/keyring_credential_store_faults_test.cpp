@@ -13,12 +13,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "credentials/logout.hpp"
+#include "support/private_keyring.hpp"
 #include "support/spawned_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tavrell_downloader::credentials {
 namespace {
@@ -27,7 +28,10 @@ using namespace std::chrono_literals;
 using tavrell_test::current_environment;
 using tavrell_test::run_process;
 using tavrell_test::set_variable;
-using tavrell_test::SpawnedProcess;
+using testing::child_environment;
+using testing::PrivateBus;
+using testing::PrivateKeyring;
+using TempDir = testing::TempDir;
 
 constexpr auto operations_variable = "TVX_CREDENTIAL_CHILD_OPERATIONS";
 constexpr std::string_view result_marker = "result ";
@@ -94,36 +98,6 @@ TEST(KeyringCredentialStoreChild, RunsTheOperationsItIsGiven) {
   }
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tvx-cred-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// The environment of a child: this one's, without a display (so that nothing can start
-// a bus or show a prompt), with the given session bus address (none: unset).
-std::vector<std::string> child_environment(std::optional<std::string_view> bus_address) {
-  auto environment = current_environment();
-  set_variable(environment, "DBUS_SESSION_BUS_ADDRESS", bus_address);
-  set_variable(environment, "DISPLAY", std::nullopt);
-  set_variable(environment, "WAYLAND_DISPLAY", std::nullopt);
-  return environment;
-}
-
 std::vector<std::string> run_in_child(std::vector<std::string> environment,
                                       std::string_view operations) {
   set_variable(environment, operations_variable, operations);
@@ -140,84 +114,6 @@ std::vector<std::string> run_in_child(std::vector<std::string> environment,
   }
   return results;
 }
-
-// A session bus of the test's own, with no services to start on demand.
-class PrivateBus {
- public:
-  PrivateBus() {
-    const auto config = folder_.path() / "bus.conf";
-    std::ofstream(config) << R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" << folder_.path().string() << R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-    daemon_.emplace(std::vector<std::string>{"dbus-daemon", "--nofork", "--print-address",
-                                             "--config-file=" + config.string()},
-                    current_environment());
-    address_ = daemon_->read_line(30s).value_or("");
-  }
-
-  const std::string& address() const { return address_; }
-  pid_t pid() const { return daemon_->pid(); }
-  const std::filesystem::path& folder() const { return folder_.path(); }
-
- private:
-  TempDir folder_;
-  std::optional<SpawnedProcess> daemon_;
-  std::string address_;
-};
-
-// gnome-keyring on a private bus, with a login collection of its own, unlocked.
-class PrivateKeyring {
- public:
-  PrivateKeyring() {
-    const auto home = bus_.folder() / "home";
-    const auto runtime = bus_.folder() / "runtime";
-    std::filesystem::create_directories(home);
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    environment_ = child_environment(bus_.address());
-    set_variable(environment_, "HOME", home.string());
-    set_variable(environment_, "XDG_RUNTIME_DIR", runtime.string());
-    for (const auto* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-      set_variable(environment_, name, std::nullopt);
-    }
-    daemon_.emplace(std::vector<std::string>{"gnome-keyring-daemon", "--foreground", "--unlock",
-                                             "--components=secrets"},
-                    environment_, "private-keyring-password");
-    wait_for_service();
-  }
-
-  const std::vector<std::string>& environment() const { return environment_; }
-
- private:
-  void wait_for_service() {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < end) {
-      const auto answer = run_process(
-          {"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
-           "org.freedesktop.secrets"},
-          environment_, {}, 10s);
-      if (answer.output.starts_with("(true,)")) return;
-      std::this_thread::sleep_for(50ms);
-    }
-    ADD_FAILURE() << "gnome-keyring did not appear on the private bus";
-  }
-
-  PrivateBus bus_;
-  std::vector<std::string> environment_;
-  std::optional<SpawnedProcess> daemon_;
-};
 
 const std::vector<std::string> unavailable_everywhere = {
     "load: Unavailable", "save: failed", "remove: failed", "logout: failed, no session"};

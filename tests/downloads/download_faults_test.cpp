@@ -201,7 +201,10 @@ TEST_F(DownloadFaults, EndOnlyTheInvoiceAndLeaveEveryFinalNameAsItWas) {
     auto expected_after = before;
     if (row.kind.empty()) {
       ASSERT_TRUE(outcome) << outcome.error().message();
-      EXPECT_EQ(*outcome, (DownloadOutcome{row.success, std::nullopt}));
+      const fs::path saved_as = row.success == DownloadOutcome::Kind::Downloaded
+                                    ? destination.lexically_relative(paths.invoice_dir())
+                                    : fs::path{};
+      EXPECT_EQ(*outcome, (DownloadOutcome{row.success, saved_as, std::nullopt}));
       expected_after[destination.lexically_relative(paths.invoice_dir())] = portal_pdf("12345-6");
       ASSERT_NE(state.record("RE1"), nullptr);
       EXPECT_EQ(state.record("RE1")->relative_path, fs::path("2024") / "2024-03-15_12345-6.pdf");

@@ -32,6 +32,7 @@
 #include "support/download_invariants.hpp"
 #include "support/file_text.hpp"
 #include "support/foreign_origin.hpp"
+#include "support/hostile_html.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/secret_service_session.hpp"
 #include "support/session_entry_lock.hpp"
@@ -582,6 +583,7 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
     int exit_status;
     std::vector<std::string> record;  // the parts of one log line
     std::optional<test_portal::Model> model{};  // the portal's customers, when not the usual one
+    std::optional<std::size_t> peak_resident_mib_below{};  // a bound on the program's memory, when given
   };
   const auto signed_in = [](std::string_view kind, int status) {
     return std::vector<std::string>{
@@ -639,6 +641,11 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
                     pages, orders)};
   };
   const Rule unchanged{overview_route, Fault{}};
+  // About 1 MiB of bold tags left open past the depth limit, before the invoice action.
+  const std::string action_area = R"(<div class="order-action-links mt-25">)";
+  const std::string open_formatting_detail = replaced(
+      detail, action_area,
+      test_support::hostile_page(test_support::hostile_page_shapes().front(), 1 << 20) + action_area);
 
   const Row rows[] = {
       // Each step of the sign-in answering with an error status.
@@ -694,6 +701,11 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
       {"a session argument", detail_reads(replaced(detail, action, fmt::format("showRechnung('{}', 'S1')", first.id))),
        order_warning("The invoice action contains an unsupported session argument."), 0,
        skipped_order("unsupported_invoice_session_argument")},
+      // Markup that once made the program copy elements until it ran out of memory: the
+      // action area is nested past the depth limit, and the page costs little to read.
+      {"formatting elements left open past the depth limit", detail_reads(open_formatting_detail),
+       order_warning("The order detail page does not contain a recognized invoice action."), 0,
+       skipped_order("missing_invoice_action"), std::nullopt, 256},
   };
   const test_portal::Model usual{{account(password_)}};
   for (const Row& row : rows) {
@@ -710,6 +722,16 @@ TEST_F(ProgramFaults, PortalFaultsShowTheirMessageAndLeaveTheirRecord) {
     }
     // A thousand pages take a while on a busy machine; the deadline only guards against a hang.
     ASSERT_TRUE(program_run.expect_next(row.message, 60s));
+    if (row.peak_resident_mib_below) {
+      // The message comes after the page is read, while the program still runs.
+      const auto peak_kib = program_run.process().peak_resident_kib();
+      ASSERT_TRUE(peak_kib.has_value());
+      RecordProperty("peak_resident_kib", static_cast<int>(*peak_kib));
+#if !defined(__SANITIZE_ADDRESS__)
+      // The sanitizer's shadow memory and quarantine say nothing about the program's own needs.
+      EXPECT_LT(*peak_kib, *row.peak_resident_mib_below * 1024) << "peak resident memory of the program, KiB";
+#endif
+    }
     const auto status = row.exit_status == 0 ? program_run.exit() : program_run.process().wait_for_exit();
     EXPECT_EQ(status.code, row.exit_status) << program_run.text();
     const std::string log = testing::read_all_files_below(sandbox.app_paths().log_dir());

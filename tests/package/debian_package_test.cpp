@@ -17,9 +17,11 @@
 #include <fmt/format.h>
 
 #include "credentials/keyring_credential_store.hpp"
+#include "support/file_text.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
 #include "support/session_entry_lock.hpp"
+#include "support/file_text.hpp"
 #include "support/spawned_process.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/menu_choice.hpp"
@@ -97,6 +99,8 @@ TEST_F(DebianPackage, InstallsTheProgramItsManualPageAndDocumentsAndNothingElse)
   std::sort(files.begin(), files.end());
   const std::vector<std::string> expected = {
       std::string(installed_program),
+      "usr/lib/systemd/user/tvx-invoice-downloader.service",
+      "usr/lib/systemd/user/tvx-invoice-downloader.timer",
       "usr/share/doc/tvx-invoice-downloader/README.md",
       "usr/share/doc/tvx-invoice-downloader/changelog.Debian.gz",
       "usr/share/doc/tvx-invoice-downloader/changelog.gz",
@@ -104,6 +108,41 @@ TEST_F(DebianPackage, InstallsTheProgramItsManualPageAndDocumentsAndNothingElse)
       std::string(manual_page),
   };
   EXPECT_EQ(files, expected) << contents.output;
+}
+
+// The README a user's machine gets is the users' part of the project's README: what the
+// program does and how to live with it, without the commands that build and test it.
+TEST_F(DebianPackage, InstallsTheUsersReadme) {
+  const std::string readme =
+      testing::read_file_text(unpack() / "usr/share/doc/tvx-invoice-downloader/README.md");
+  for (const std::string_view section :
+       {"# tvx-invoice-downloader\n", "## First run", "## Where files go", "## Your login", "## Proxies",
+        "## Troubleshooting", "## Uninstall", "## Licence", "Cached orders:"}) {
+    EXPECT_TRUE(readme.contains(section)) << section << " is missing:\n" << readme;
+  }
+  for (const std::string_view developers_only : {"scripts/", "## Developing", "<!--"}) {
+    EXPECT_FALSE(readme.contains(developers_only)) << developers_only << " is in:\n" << readme;
+  }
+}
+
+// The licence's text in Debian's copyright file is the project's LICENSE, word for word.
+TEST_F(DebianPackage, CopyrightNamesTheMitLicenceOfTheRepository) {
+  const std::string license = testing::read_file_text(fs::path(TAVRELL_SOURCE_DIR) / "LICENSE");
+  ASSERT_TRUE(license.starts_with("MIT License\n\nCopyright (c) 2026-2027 the tvx-invoice-downloader authors\n"))
+      << license;
+  const std::string copyright = testing::read_file_text(unpack() / "usr/share/doc/tvx-invoice-downloader/copyright");
+  EXPECT_TRUE(copyright.contains("Copyright: 2026-2027 the tvx-invoice-downloader authors\nLicense: Expat\n"))
+      << copyright;
+  // Debian's form: one space before each line, "." for an empty one.
+  std::string permission = license.substr(license.find("Permission is hereby granted"));
+  std::string expected = " ";
+  for (const char c : permission.substr(0, permission.size() - 1)) {
+    expected += c;
+    if (c == '\n') expected += ' ';
+  }
+  std::size_t blank = 0;
+  while ((blank = expected.find("\n \n", blank)) != std::string::npos) expected.replace(blank, 3, "\n .\n");
+  EXPECT_TRUE(copyright.contains("License: Expat\n" + expected + "\n")) << copyright;
 }
 
 TEST_F(DebianPackage, ControlFieldsNameTheVersionSectionAndComputedDependencies) {
@@ -116,6 +155,10 @@ TEST_F(DebianPackage, ControlFieldsNameTheVersionSectionAndComputedDependencies)
   const std::vector<Field> fields = {
       {"Package", package_name}, {"Version", TAVRELL_VERSION}, {"Section", "utils"},
       {"Depends", "libcurl4"},   {"Depends", "libsecret-1-0"}, {"Maintainer", "@"},
+      // What the program works better with: folder opening, a Secret Service for the
+      // login, the public root certificates.
+      {"Recommends", "xdg-utils"}, {"Recommends", "gnome-keyring | libkf5wallet-bin | keepassxc"},
+      {"Recommends", "ca-certificates"},
   };
   for (const Field& field : fields) {
     const auto value = run({"dpkg-deb", "--field", deb_, std::string(field.name)});
@@ -145,11 +188,112 @@ TEST_F(DebianPackage, ManualPageRendersWithoutWarningsAndDescribesTheMenu) {
        {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
     EXPECT_NE(rendered.output.find(fmt::format("\n{}\n", heading)), std::string::npos) << heading;
   }
+  // The header carries the version, and the date of the release in Debian's changelog, not
+  // the day of the build.
+  const auto header = run({"sh", "-c", "zcat \"$1\" | grep '^\\.TH'", "sh", page.string()});
+  const auto release = run({"sh", "-c", "date -u -d \"$(dpkg-parsechangelog -l \"$1\" -SDate)\" +%F", "sh",
+                            std::string(TAVRELL_SOURCE_DIR) + "/packaging/debian/changelog"});
+  ASSERT_EQ(release.exit_status, 0) << release.output;
+  EXPECT_EQ(header.output, fmt::format(".TH \"tvx-invoice-downloader\" \"1\" \"{}\" \"tvx-invoice-downloader {}\"\n",
+                                       lines_of(release.output).front(), TAVRELL_VERSION));
   // The page explains each entry of the menu under the label the program shows.
   for (const ui::MenuChoice choice : ui::menu_choices) {
     EXPECT_NE(rendered.output.find(ui::menu_choice_label(choice)), std::string::npos)
         << ui::menu_choice_label(choice);
   }
+}
+
+// The option names a text lists: every "--name" and "-x" at the start of a line (after
+// indentation) or after a comma that follows one.
+std::vector<std::string> listed_options(const std::string& text) {
+  std::vector<std::string> options;
+  for (const std::string& line : lines_of(text)) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line[start] != '-') continue;
+    std::size_t at = start;
+    while (at < line.size() && line[at] == '-') {
+      const std::size_t end = line.find_first_of(" ,=", at);
+      options.push_back(line.substr(at, end - at));
+      if (end == std::string::npos || line[end] != ',') break;
+      at = line.find_first_not_of(' ', end + 1);
+      if (at == std::string::npos) break;
+    }
+  }
+  std::sort(options.begin(), options.end());
+  return options;
+}
+
+// What the packaged program's --help lists is what its manual page's OPTIONS explain.
+TEST_F(DebianPackage, HelpAndManualPageListTheSameOptions) {
+  const fs::path root = unpack();
+  const auto help = tavrell_test::run_process({(root / installed_program).string(), "--help"},
+                                              tavrell_test::current_environment(), {}, 30s);
+  ASSERT_EQ(help.exit_status, 0) << help.output;
+  const std::size_t options_start = help.output.find("\nOptions:\n");
+  const std::size_t options_end = help.output.find("\n\n", options_start + 1);
+  ASSERT_NE(options_start, std::string::npos) << help.output;
+  const std::vector<std::string> in_help =
+      listed_options(help.output.substr(options_start, options_end - options_start));
+
+  std::vector<std::string> environment = tavrell_test::current_environment();
+  tavrell_test::set_variable(environment, "MANWIDTH", "80");
+  const auto rendered = run({"man", "-l", (root / manual_page).string()}, environment);
+  ASSERT_EQ(rendered.exit_status, 0) << rendered.output;
+  const std::size_t section_start = rendered.output.find("\nOPTIONS\n");
+  const std::size_t section_end = rendered.output.find("\nEXIT STATUS\n");
+  ASSERT_NE(section_start, std::string::npos) << rendered.output;
+  const std::vector<std::string> in_manual =
+      listed_options(rendered.output.substr(section_start, section_end - section_start));
+
+  EXPECT_EQ(in_help, (std::vector<std::string>{"--download-new", "--download-year", "--help", "--quiet", "--version",
+                                                "-h", "-q"}));
+  EXPECT_EQ(in_manual, in_help) << rendered.output;
+}
+
+// The schedulers' units as the package ships them: a daily timer that catches up on a
+// missed day at a spread-out time, starting a quiet one-shot download; nothing enabled.
+TEST_F(DebianPackage, SystemdUserUnitsRunAQuietDailyDownloadAndPassVerification) {
+  struct Case {
+    std::string unit;
+    std::vector<std::string> lines;  // each one of the unit's lines
+  };
+  const Case cases[] = {
+      {"tvx-invoice-downloader.service",
+       {"Type=oneshot", "ExecStart=/usr/bin/tvx-invoice-downloader --download-new --quiet",
+        "Documentation=man:tvx-invoice-downloader(1)"}},
+      {"tvx-invoice-downloader.timer",
+       {"OnCalendar=daily", "Persistent=true", "RandomizedDelaySec=3h", "WantedBy=timers.target"}},
+  };
+  const fs::path root = unpack();
+  const fs::path unit_dir = root / "usr/lib/systemd/user";
+  // systemd-analyze checks that ExecStart's program exists and that the manual page opens:
+  // the copies it verifies name the unpacked program, and man looks in the unpacked pages.
+  const testing::TempDir verified;
+  std::vector<std::string> verify = {"systemd-analyze", "--user", "verify"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    std::string text = testing::read_file_text(unit_dir / c.unit);
+    const std::vector<std::string> unit_lines = lines_of(text);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(std::find(unit_lines.begin(), unit_lines.end(), line), unit_lines.end()) << line << " in\n" << text;
+    }
+    const std::string packaged_program = "/" + std::string(installed_program);
+    if (const std::size_t at = text.find(packaged_program); at != std::string::npos) {
+      text.replace(at, packaged_program.size(), (root / installed_program).string());
+    }
+    testing::write_file_text(verified / c.unit, text);
+    verify.push_back((verified / c.unit).string());
+  }
+  std::vector<std::string> environment = tavrell_test::current_environment();
+  tavrell_test::set_variable(environment, "MANPATH", (root / "usr/share/man").string());
+  // The user manager's runtime folder, which a build machine's root session may lack.
+  const testing::TempDir runtime;
+  tavrell_test::set_variable(environment, "XDG_RUNTIME_DIR", runtime.path().string());
+  const auto outcome = run(verify, environment);
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.output;
+  EXPECT_EQ(outcome.output, "");
+  // Enabling is each user's choice: the package brings no link that would do it.
+  EXPECT_FALSE(fs::exists(root / "etc/systemd/user")) << "the package enables a unit";
 }
 
 TEST_F(DebianPackage, PackagedProgramAsksForTheLoginAndLeavesOnEscape) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -57,6 +58,9 @@ class ChildEnvironment {
   explicit ChildEnvironment(const PtyOptions& options) : entries_(tavrell_test::current_environment()) {
     tavrell_test::set_variable(entries_, "TERM", "xterm");
     tavrell_test::set_variable(entries_, "NO_COLOR", std::nullopt);
+    tavrell_test::set_variable(entries_, "LC_ALL", std::nullopt);
+    tavrell_test::set_variable(entries_, "LC_CTYPE", std::nullopt);
+    tavrell_test::set_variable(entries_, "LANG", "C.UTF-8");
     for (const auto& [name, value] : options.environment) tavrell_test::set_variable(entries_, name, value);
     for (std::string& entry : entries_) pointers_.push_back(entry.data());
     pointers_.push_back(nullptr);
@@ -241,6 +245,14 @@ void PtyProcess::set_window_size(unsigned short columns, unsigned short rows) {
   ::ioctl(master_, TIOCSWINSZ, &size);
   screen_.set_columns(columns);
   screen_.set_height(rows);
+}
+
+std::optional<std::size_t> PtyProcess::peak_resident_kib() const {
+  std::ifstream status(fmt::format("/proc/{}/status", pid_));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
+  }
+  return std::nullopt;
 }
 
 termios PtyProcess::terminal_state() const {

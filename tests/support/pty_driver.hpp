@@ -27,8 +27,8 @@ struct ChildUser {
 struct PtyOptions {
   unsigned short columns = 80;
   unsigned short rows = 24;
-  // Variables set in the child (nothing: removed). TERM is "xterm" and NO_COLOR is unset
-  // unless given here.
+  // Variables set in the child (nothing: removed). TERM is "xterm", LANG is "C.UTF-8", and
+  // NO_COLOR, LC_ALL and LC_CTYPE are unset unless given here.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   // The child's standard input is an empty pipe instead of the terminal.
   bool input_from_pipe = false;
@@ -83,6 +83,11 @@ class PtyProcess {
   // The terminal's settings as the child saw them at its start, and as they are now.
   const termios& initial_terminal_state() const { return initial_state_; }
   termios terminal_state() const;
+
+  // The child's peak resident memory so far (VmHWM), in KiB; none once it has ended. Read
+  // while the child runs, it is the peak of the program it became, not of the copy of the
+  // test it was forked from.
+  std::optional<std::size_t> peak_resident_kib() const;
 
   const std::string& output() const { return output_; }
   const VirtualScreen& screen() const { return screen_; }

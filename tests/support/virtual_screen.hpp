@@ -30,6 +30,11 @@ class VirtualScreen {
   std::string text() const;
   std::size_t count(std::string_view needle) const;
 
+  // Where the next character would go: an index into rows() (which may be one past its
+  // end, on a row nothing was written to yet) and a column.
+  std::size_t cursor_row() const { return cursor_row_; }
+  std::size_t cursor_column() const { return cursor_column_; }
+
  private:
   struct Cell {
     std::string glyph;  // empty: blank, or the right half of a wide character

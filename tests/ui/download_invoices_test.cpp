@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "calendar/date.hpp"
+#include "platform/known_folders.hpp"
 #include "portal/served_portal.hpp"
 #include "support/captured_stream.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/download_invoices.hpp"
+#include "vendor/invoices/date_ranges.hpp"
 #include "web/url/url.hpp"
 
 namespace tavrell_downloader::ui {
@@ -82,7 +85,8 @@ TEST_F(DownloadInvoices, ShowsEachIndicatorInTurnAndPrintsTheCounts) {
                                       "download bar of 2", "at 1", "at 2", "clear"}));
   EXPECT_EQ(printed.out,
             "Found: 2  Cached orders: 0  Skipped: 0  Pending: 2\n"
-            "Downloaded: 2  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n");
+            "Downloaded: 2  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n"
+            "Saved in " + platform::display_path(paths.invoice_year_directory(std::chrono::year(2024))) + ".\n");
   EXPECT_EQ(printed.err, "");
   EXPECT_TRUE(history.is_downloaded("RE-1"));
   EXPECT_TRUE(history.is_downloaded("RE-2"));
@@ -96,6 +100,17 @@ TEST_F(DownloadInvoices, AnEmptyRangeStillShowsZeroCounts) {
             "Found: 0  Cached orders: 0  Skipped: 0  Pending: 0\n"
             "Downloaded: 0  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n");
   EXPECT_EQ(printed.err, "");
+}
+
+// Orders of 2024 are far outside the recent range: nothing is saved, and the range is named.
+TEST_F(DownloadInvoices, NewInvoicesNameTheRangeTheyCovered) {
+  const Printed printed = run(std::nullopt);
+  const auto range = vendor::invoices::recent_date_range(calendar::today_local());
+  ASSERT_TRUE(range.has_value());
+  EXPECT_EQ(printed.out, fmt::format("Found: 0  Cached orders: 0  Skipped: 0  Pending: 0\n"
+                                     "Downloaded: 0  Skipped: 0  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n"
+                                     "Checked orders from {} to {}.\n",
+                                     calendar::format_iso_date(range->start), calendar::format_iso_date(range->end)));
 }
 
 TEST_F(DownloadInvoices, ARangeThatCannotBeBuiltIsADiscoveryFailure) {

@@ -57,7 +57,7 @@ struct Case {
   std::vector<std::string> asked;
   std::vector<std::string> downloads;  // "<year or recent> <mode>"
   std::string out;
-  std::string err;
+  std::string err;  // "{invoice_dir}" and "{log_dir}" stand for the folders' paths
   std::optional<std::string_view> history_file_after;  // nothing: no file
 };
 
@@ -108,7 +108,8 @@ std::vector<Case> cases() {
        broken_history},
       {"FolderThatCannotBeOpenedKeepsTheMenu", {pick(OpenFolder), pick(OpenLogFolder), pick(Exit)}, {}, {},
        std::nullopt, true, false, "ok", {"choice", "choice", "choice"}, {}, "",
-       "Could not open the invoice download folder.\nCould not open the application log folder.\n",
+       "Could not open the invoice download folder.\nFolder: {invoice_dir}\n"
+       "Could not open the application log folder.\nFolder: {log_dir}\n",
        std::nullopt},
       {"LogOutRemovesTheLoginAndLeaves", {pick(LogOut)}, {}, {}, std::nullopt, false, false, "ok", {"choice"}, {},
        "Logged out. Saved login details were removed.\n", "", std::nullopt},
@@ -164,7 +165,8 @@ TEST_P(Menu, RunsTheChosenEntries) {
   EXPECT_EQ(prompts.asked, c.asked);
   EXPECT_EQ(downloads, c.downloads);
   EXPECT_EQ(out, c.out);
-  EXPECT_EQ(err, c.err);
+  EXPECT_EQ(err, fmt::format(fmt::runtime(c.err), fmt::arg("invoice_dir", paths.invoice_dir().string()),
+                             fmt::arg("log_dir", paths.log_dir().string())));
   if (c.history_file_after) {
     EXPECT_EQ(testing::read_file_text(paths.state_file()), *c.history_file_after);
   } else {

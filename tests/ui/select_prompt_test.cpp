@@ -27,21 +27,48 @@ void press(SelectPrompt& prompt, KeyCode code, int times = 1) {
   for (int i = 0; i < times; ++i) prompt.handle(Key{.code = code, .character = 0});
 }
 
-TEST(SelectPrompt, ShowsSevenEntriesAndScrollsWithTheHighlight) {
-  SelectPrompt prompt("Pick", labels);
-  EXPECT_EQ(entry_rows(prompt), (std::vector<std::string>{"> one", "  two", "  three", "  four",
-                                                          "  five", "  six", "  seven"}));
-  press(prompt, KeyCode::Down, 8);
-  EXPECT_EQ(entry_rows(prompt), (std::vector<std::string>{"  three", "  four", "  five", "  six",
-                                                          "  seven", "  eight", "> nine"}));
+TEST(SelectPrompt, ShowsEveryEntryWhenTheRowsHoldThemAll) {
+  for (const std::size_t rows : {labels.size(), labels.size() + 5}) {
+    SelectPrompt prompt("Pick", labels, rows);
+    EXPECT_EQ(entry_rows(prompt), (std::vector<std::string>{"> one", "  two", "  three", "  four", "  five",
+                                                            "  six", "  seven", "  eight", "  nine"}))
+        << rows << " rows";
+  }
+}
+
+// A list that does not fit says how many entries are out of sight, above and below.
+TEST(SelectPrompt, ScrollsWithTheHighlightAndCountsTheHiddenEntries) {
+  SelectPrompt prompt("Pick", labels, 7);
+  EXPECT_EQ(entry_rows(prompt),
+            (std::vector<std::string>{"> one", "  two", "  three", "  four", "  five", "  ↓ 4 more"}));
+  press(prompt, KeyCode::Down, 6);
+  EXPECT_EQ(entry_rows(prompt), (std::vector<std::string>{"  ↑ 2 more", "  three", "  four", "  five", "  six",
+                                                          "> seven", "  ↓ 2 more"}));
+  press(prompt, KeyCode::Down, 2);
+  EXPECT_EQ(entry_rows(prompt),
+            (std::vector<std::string>{"  ↑ 4 more", "  five", "  six", "  seven", "  eight", "> nine"}));
   press(prompt, KeyCode::Down);  // wraps to the top
   EXPECT_EQ(entry_rows(prompt).front(), "> one");
   press(prompt, KeyCode::PageDown, 3);  // stops at the end
   EXPECT_EQ(entry_rows(prompt).back(), "> nine");
 }
 
+TEST(SelectPrompt, AsciiGlyphsWhereTheTerminalIsNotUtf8) {
+  SelectPrompt prompt("Pick", labels, 4, ascii_glyphs);
+  press(prompt, KeyCode::Down, 2);
+  const Frame frame = prompt.frame();
+  std::string text;
+  for (const Line& line : frame.lines) {
+    for (const Span& span : line.spans) text += span.text;
+    text += '\n';
+  }
+  EXPECT_TRUE(text.contains("  ^ 1 more\n")) << text;
+  EXPECT_TRUE(text.contains("  v 6 more\n")) << text;
+  EXPECT_TRUE(text.ends_with("up/down to move, enter to select, type to filter\n")) << text;
+}
+
 TEST(SelectPrompt, TypingFiltersAndPutsTheHighlightOnTheFirstMatch) {
-  SelectPrompt prompt("Pick", labels);
+  SelectPrompt prompt("Pick", labels, 7);
   press(prompt, KeyCode::Down, 3);
   prompt.handle(Key{.code = KeyCode::Character, .character = U'E'});
   EXPECT_EQ(entry_rows(prompt), (std::vector<std::string>{"> one", "  three", "  five", "  seven",

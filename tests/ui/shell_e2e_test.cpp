@@ -35,6 +35,7 @@
 #include "support/secret_service_session.hpp"
 #include "support/session_entry_lock.hpp"
 #include "support/spawned_process.hpp"
+#include "ui/program_e2e_fixture.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -44,9 +45,7 @@ using namespace std::chrono_literals;
 using test_support::NamedKey;
 using test_support::ProgramRun;
 
-const std::string program = TAVRELL_BINARY_DIR "/src/tvx-invoice-downloader-testportal";
 using test_support::canary_password;
-constexpr std::string_view customer_number = test_portal::sample_customer_number;
 constexpr std::string_view menu_help = "↑↓ to move, enter to select, type to filter";
 
 // The program's data folder on a small file system of its own, which the test fills up when
@@ -76,26 +75,14 @@ class FullDisk {
   testing::ScopedMount logs_;
 };
 
-class ShellE2e : public ::testing::Test {
+class ShellE2e : public ProgramE2e {
  protected:
   void SetUp() override {
-    TVX_REQUIRE_SECRET_SERVICE();
-    ASSERT_TRUE(fs::exists(program)) << program << " is missing: build the whole project first";
-    lock_.emplace();
-    ASSERT_TRUE(store_.remove());
-    portal_ = std::make_unique<test_portal::TestPortal>(
-        test_portal::three_order_model(calendar::today_local(), password_), test_portal::PortalOptions{.https = true});
-    sandbox_.emplace(portal_->base_url(), test_portal::TestPortal::ca_file());
+    ProgramE2e::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Stand-ins for programs the shell starts (the folder opener) go first on the search path.
     fs::create_directories(bin_dir());
     sandbox_->set_environment("PATH", bin_dir().string() + ":" + std::getenv("PATH"));
-  }
-
-  void TearDown() override {
-    if (lock_) {
-      EXPECT_FALSE(log_text().contains(password_)) << "the password reached the log";
-      (void)store_.remove();
-    }
   }
 
   // `data_home` replaces the XDG data folder, the home of the history and the logs.
@@ -124,6 +111,10 @@ class ShellE2e : public ::testing::Test {
     ProgramRun process = start();
     EXPECT_TRUE(process.choose("Download new invoices"));
     EXPECT_TRUE(process.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
+    // The sandbox's Downloads folder is below its HOME, as a user's is.
+    EXPECT_TRUE(process.expect_next(
+        fmt::format("Saved in ~/Downloads/Tavrell/{}.", static_cast<int>(calendar::today_local().year()))));
+    EXPECT_TRUE(process.expect_next("Checked orders from "));
     EXPECT_TRUE(process.choose("Exit"));
     expect_exit(process, 0);
     return process.text();
@@ -136,10 +127,6 @@ class ShellE2e : public ::testing::Test {
     return run.sign_in(customer_number, password_) && run.expect_next("Login successful for this session only.");
   }
 
-  void save_login(std::string_view password) {
-    ASSERT_TRUE(store_.save({std::string(customer_number), std::string(password)}));
-  }
-
   // A record that is no saved login of this program, as another program could leave it.
   void save_corrupt_record() {
     const auto outcome = tavrell_test::run_process(
@@ -148,23 +135,7 @@ class ShellE2e : public ::testing::Test {
     ASSERT_TRUE(outcome.finished && outcome.exit_status == 0);
   }
 
-  std::optional<credentials::Credentials> stored_login() {
-    auto loaded = store_.load();
-    EXPECT_TRUE(loaded.has_value());
-    return loaded ? *loaded : std::nullopt;
-  }
-
   fs::path bin_dir() const { return sandbox_->root() / "bin"; }
-  fs::path data_dir() const { return sandbox_->app_paths().data_dir(); }
-  fs::path invoice_dir() const { return sandbox_->app_paths().invoice_dir(); }
-
-  std::string log_text() const { return testing::read_all_files_below(sandbox_->app_paths().log_dir()); }
-
-  const std::string password_ = canary_password();
-  credentials::KeyringCredentialStore store_;
-  std::optional<testing::SessionEntryLock> lock_;
-  std::unique_ptr<test_portal::TestPortal> portal_;
-  std::optional<test_support::ProgramSandbox> sandbox_;
 };
 
 TEST_F(ShellE2e, FirstRunAsksAndSavesTheLoginSecondRunUsesIt) {
@@ -258,27 +229,21 @@ TEST_F(ShellE2e, FailedLoginWithoutLoggingSaysThatLoggingIsUnavailable) {
   expect_exit(process, 1);
 }
 
-// Standard input that is no terminal: whichever prompt comes first fails, and the program
-// ends with that stage's message and the log location.
-TEST_F(ShellE2e, UnreadableTerminalEndsTheStageThatAsks) {
-  struct Case {
-    bool saved_login;
-    std::string message;
-    std::string operation;  // as the failure record names it
-  };
-  const Case cases[] = {
-      {false, "Could not read login details from the terminal.", "login"},
-      {true, "Could not read a menu choice from the terminal.", "interactive menu"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    if (c.saved_login) save_login(password_);
+// With standard input not a terminal nobody could answer a prompt, whether or not a login is
+// saved: the program says so before it signs in, and points to the option for scripts.
+TEST_F(ShellE2e, StandardInputThatIsNoTerminalEndsBeforeTheLogin) {
+  for (const bool saved_login : {false, true}) {
+    SCOPED_TRACE(saved_login ? "login saved" : "no login saved");
+    if (saved_login) save_login(password_);
     ProgramRun process = start(std::nullopt, true);
     ASSERT_TRUE(process.expect_next(
-        c.message + "\r\n" + fmt::format("More details are available in {}.", (data_dir() / "logs").string())));
+        "tvx-invoice-downloader needs a terminal to ask for the login and show its menu.\r\n"
+        "For scripts and schedulers use: tvx-invoice-downloader --download-new\r\n"));
     expect_exit(process, 1);
-    EXPECT_TRUE(log_text().contains(fmt::format("ERROR tavrell_downloader::logging: operation failed operation=\"{}\"\n",
-                                                c.operation)))
+    expect_nothing_more(process);
+    EXPECT_FALSE(process.text().contains("Tavrell login check"));
+    EXPECT_TRUE(portal_->requests().empty()) << "the program signed in";
+    EXPECT_TRUE(log_text().contains("ERROR tavrell_downloader::ui: interactive start without a terminal\n"))
         << log_text();
   }
 }

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "platform/standard_output.hpp"
+#include "support/gate.hpp"
 #include "support/pty_driver.hpp"
 #include "ui/terminal_prompts.hpp"
 
@@ -162,6 +165,62 @@ INSTANTIATE_TEST_SUITE_P(
                  "OpenLogFolder"},
         MenuCase{"EscapeCancels", {{NamedKey::Escape}}, "cancelled"},
         MenuCase{"CtrlCInterrupts", {{NamedKey::Down}, {NamedKey::CtrlC}}, "interrupted"}),
+    [](const auto& info) { return info.param.name; });
+
+struct MenuScreenCase {
+  std::string name;
+  PtyOptions options;
+  std::vector<std::string> rows;  // the menu's rows below its question, as drawn
+};
+
+PtyOptions terminal_of(unsigned short rows, std::string lang = "C.UTF-8") {
+  PtyOptions options;
+  options.rows = rows;
+  options.environment.emplace_back("LANG", std::move(lang));
+  return options;
+}
+
+class MenuScreen : public ::testing::TestWithParam<MenuScreenCase> {};
+
+// Every entry where the terminal has room; where it has not, a row says that more follow.
+// A locale that is not UTF-8 gets ASCII arrows.
+TEST_P(MenuScreen, ShowsTheEntriesThatFitAndSaysWhatIsHidden) {
+  PtyProcess process = PtyProcess::run_function(choose_from_menu, GetParam().options);
+  const std::string& last = GetParam().rows.back();
+  ASSERT_TRUE(process.wait_for_text(last)) << process.screen().text();
+  const std::vector<std::string> rows = process.screen().rows();
+  const auto question = std::ranges::find(rows, "? What would you like to do?");
+  ASSERT_NE(question, rows.end()) << process.screen().text();
+  EXPECT_EQ(std::vector<std::string>(question + 1, rows.end()), GetParam().rows) << process.screen().text();
+  process.send(NamedKey::Escape);
+  EXPECT_EQ(result_of(process), "cancelled");
+  expect_terminal_restored(process);
+}
+
+const std::vector<std::string> every_entry = {"> Download new invoices",
+                                              "  Download invoices for a year",
+                                              "  Redownload invoices for a year",
+                                              "  Clear download history",
+                                              "  Open download folder",
+                                              "  Open log folder",
+                                              "  Log out",
+                                              "  Exit"};
+
+std::vector<std::string> with_hint(std::vector<std::string> rows, std::string_view hint) {
+  rows.emplace_back(hint);
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heights, MenuScreen,
+    ::testing::Values(MenuScreenCase{"AllFitIn40Rows", terminal_of(40), with_hint(every_entry, menu_help)},
+                      MenuScreenCase{"AllFitIn10Rows", terminal_of(10), with_hint(every_entry, menu_help)},
+                      MenuScreenCase{"SixRowsSayMoreFollow", terminal_of(6),
+                                     {"> Download new invoices", "  Download invoices for a year", "  ↓ 6 more",
+                                      std::string(menu_help)}},
+                      MenuScreenCase{"AsciiWhereTheLocaleIsC", terminal_of(6, "C"),
+                                     {"> Download new invoices", "  Download invoices for a year", "  v 6 more",
+                                      "up/down to move, enter to select, type to filter"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MenuChoice, FilterMatchingNothingChoosesNothingAndKeepsThePromptOpen) {
@@ -461,19 +520,91 @@ TEST(Prompts, DumbTerminalGetsNoEscapeSequencesAtAll) {
   }
 }
 
-TEST(Prompts, TerminationWhileAPromptIsOpenRestoresTheTerminal) {
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
-    PtyProcess process = PtyProcess::run_function(choose_from_menu);
-    ASSERT_TRUE(process.wait_for_text(menu_help));
-    ASSERT_NE(test_support::describe_terminal_state(process.terminal_state()),
-              test_support::describe_terminal_state(process.initial_terminal_state()));
-    ::kill(process.pid(), signal_number);
-    const test_support::ExitStatus status = process.wait_for_exit();
-    EXPECT_EQ(status.signal, signal_number);
-    EXPECT_EQ(test_support::describe_terminal_state(process.terminal_state()),
-              test_support::describe_terminal_state(process.initial_terminal_state()));
+// The menu with its standard output in a pipe whose reader prints what it reads on the same
+// screen, as `| tee out.txt` does, but late: only once the menu is drawn. The result line
+// must begin on a row of its own, never inside the menu's.
+int menu_with_a_late_tee(const test_support::Gate& gate) {
+  int results[2];
+  if (::pipe(results) != 0) return 2;
+  const pid_t tee = ::fork();
+  if (tee == 0) {
+    ::close(results[1]);
+    char line[256];
+    const ssize_t count = ::read(results[0], line, sizeof line);
+    gate.pass();
+    if (count > 0) (void)!::write(STDOUT_FILENO, line, static_cast<std::size_t>(count));
+    ::_exit(0);
   }
+  const int screen = ::dup(STDOUT_FILENO);
+  ::dup2(results[1], STDOUT_FILENO);
+  ::close(results[0]);
+  ::close(results[1]);
+  platform::write_standard_output_line("Downloaded: 2  Skipped: 0  Failed: 0");
+  const std::string result = outcome(TerminalPrompts{}.choice(), [](MenuChoice c) { return std::string(menu_choice_name(c)); });
+  ::close(STDOUT_FILENO);
+  ::waitpid(tee, nullptr, 0);
+  ::dup2(screen, STDOUT_FILENO);
+  return report(result);
 }
+
+TEST(Prompts, ResultsPrintedLateThroughAPipeKeepARowOfTheirOwn) {
+  const test_support::Gate gate;
+  PtyProcess process = PtyProcess::run_function([&gate] { return menu_with_a_late_tee(gate); });
+  ASSERT_TRUE(process.wait_for_text(menu_help)) << process.screen().text();
+  gate.open();
+  const std::string line = "Downloaded: 2  Skipped: 0  Failed: 0";
+  ASSERT_TRUE(process.wait_until([&] { return process.screen().count(line) == 1; })) << process.screen().text();
+  const std::vector<std::string> rows = process.screen().rows();
+  EXPECT_NE(std::ranges::find(rows, line), rows.end()) << process.screen().text();
+  process.send(NamedKey::Escape);
+  EXPECT_EQ(result_of(process), "cancelled");
+  for (const std::string& row : process.screen().rows()) {
+    EXPECT_FALSE(row.contains("Downloaded") && row != line) << process.screen().text();
+  }
+  expect_terminal_restored(process);
+}
+
+struct TerminationCase {
+  std::string name;
+  int (*ask)();
+  std::string_view drawn;  // the prompt's last text, to wait for
+  int signal;
+};
+
+class TerminationAtAPrompt : public ::testing::TestWithParam<TerminationCase> {};
+
+// The frame stays as it was drawn, and the shell gets its prompt on a fresh line below it,
+// with the cursor visible and the terminal as it was.
+TEST_P(TerminationAtAPrompt, LeavesTheCursorOnAFreshLineBelowTheFrame) {
+  PtyProcess process = PtyProcess::run_function(GetParam().ask);
+  ASSERT_TRUE(process.wait_for_text(GetParam().drawn));
+  ASSERT_NE(test_support::describe_terminal_state(process.terminal_state()),
+            test_support::describe_terminal_state(process.initial_terminal_state()));
+  ::kill(process.pid(), GetParam().signal);
+  const test_support::ExitStatus status = process.wait_for_exit();
+  EXPECT_EQ(status.signal, GetParam().signal);
+  EXPECT_EQ(test_support::describe_terminal_state(process.terminal_state()),
+            test_support::describe_terminal_state(process.initial_terminal_state()));
+  const std::vector<std::string> rows = process.screen().rows();
+  const std::size_t last_drawn = static_cast<std::size_t>(
+      std::ranges::find_if(rows.rbegin(), rows.rend(), [](const std::string& row) { return !row.empty(); }).base() -
+      rows.begin());
+  EXPECT_EQ(process.screen().cursor_column(), 0u) << process.screen().text();
+  EXPECT_EQ(process.screen().cursor_row(), last_drawn) << process.screen().text();
+  EXPECT_TRUE(rows[last_drawn - 1].contains(GetParam().drawn)) << process.screen().text();
+  const std::string& output = process.output();
+  const std::size_t hidden = output.rfind("\x1b[?25l");
+  EXPECT_TRUE(hidden == std::string::npos || output.rfind("\x1b[?25h") > hidden) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminationAtAPrompt,
+    ::testing::Values(TerminationCase{"MenuTerm", choose_from_menu, menu_help, SIGTERM},
+                      TerminationCase{"MenuHangUp", choose_from_menu, menu_help, SIGHUP},
+                      TerminationCase{"MenuInterrupt", choose_from_menu, menu_help, SIGINT},
+                      TerminationCase{"YesNoTerm", ask_clear_history, "(y/N)", SIGTERM},
+                      TerminationCase{"YesNoHangUp", ask_clear_history, "(y/N)", SIGHUP}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tavrell_downloader::ui

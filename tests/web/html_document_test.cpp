@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/hostile_html.hpp"
+#include "web/html/arena.hpp"
 #include "web/html/document.hpp"
+#include "web/html/dom.hpp"
 #include "web/html/select.hpp"
 #include "web/html/text.hpp"
 #include "web/html/tree_builder.hpp"
@@ -156,6 +160,27 @@ TEST(HtmlDocument, MarkupLeftAfterEachRowLosesNoRow) {
     } else {
       EXPECT_EQ(concatenated_text(first(document, "#r" + last)), last) << c.name;
     }
+  }
+}
+
+// Markup that asks the parser to copy what it read again and again, such as formatting
+// elements left open where its repairs reopen them before every text: however it is shaped,
+// the tree holds at most 2 nodes and 2 attributes per byte of page, and no text of it, nor
+// what follows it, is lost.
+TEST(HtmlDocument, HostileMarkupGrowsTheTreeNoFasterThanThePage) {
+  for (const test_support::HostilePageShape& shape : test_support::hostile_page_shapes()) {
+    SCOPED_TRACE(shape.name);
+    const std::string hostile = test_support::hostile_page(shape, 40'000);
+    const std::string page = hostile + "<div id=after>end</div>";
+    Arena strings;
+    Dom dom(strings);
+    parse_html(page, dom);
+    EXPECT_LE(dom.size(), 2 * page.size()) << "nodes made, detached ones included";
+    const Document document = Document::parse(page);
+    EXPECT_LE(document.tree().attributes.size(), 2 * page.size()) << "attributes kept, replaced ones included";
+    EXPECT_EQ(concatenated_text(first(document, "#after")), "end");
+    const std::string text = concatenated_text(document.root());
+    EXPECT_GE(std::ranges::count(text, 'x'), std::ranges::count(hostile, 'x'));
   }
 }
 

@@ -4,6 +4,11 @@
 // the Windows program finds its folders, Credential Manager and console inside the wine
 // prefix the run was given. TVX_WINDOWS_PROGRAM names the executable and WINEPREFIX (else
 // TVX_DEFAULT_WINEPREFIX) the prefix; the windows preset's ctest sets them.
+//
+// What wine's console cannot show: a console narrower than its own idea of the width (in a
+// 40-column terminal it cuts "? Customer number or email:" at the 24th column), so the
+// progress bar's narrow widths and the signals of a POSIX terminal are shown on Linux only
+// (tests/ui/progress_e2e_test.cpp, tests/ui/terminal_prompts_e2e_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/date.hpp"
@@ -119,9 +125,11 @@ class WindowsProgramE2e : public ::testing::Test {
 
   // Runs `command` (a Windows program and its arguments) under wine.
   ProgramRun start(std::vector<std::string> command,
-                   std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
+                   std::vector<std::pair<std::string, std::optional<std::string>>> environment,
+                   unsigned short rows = 24) {
     test_support::PtyOptions options;
     options.columns = 120;
+    options.rows = rows;
     options.environment = {
         {"TVX_TEST_PORTAL_URL", portal_->base_url()},
         // No CA file: under wine 8 curl's Schannel fails every handshake that checks one,
@@ -146,6 +154,9 @@ class WindowsProgramE2e : public ::testing::Test {
     ASSERT_TRUE(run.expect_next("Login successful. Login details saved securely."));
     ASSERT_TRUE(run.choose("Download new invoices"));
     ASSERT_TRUE(run.expect_next("Downloaded: 2  Skipped: 0  Failed: 0"));
+    // Windows has no "~": the folder is named whole.
+    ASSERT_TRUE(run.expect_next(fmt::format("Saved in {}\\Downloads\\Tavrell\\{}.", windows_profile(),
+                                            static_cast<int>(calendar::today_local().year()))));
     ASSERT_TRUE(run.choose("Exit"));
     expect_exit(run, 0);
   }
@@ -208,6 +219,34 @@ TEST_F(WindowsProgramE2e, SignsInDownloadsRemembersAndLogsOut) {
   ASSERT_TRUE(third.expect_next("Customer number or email:"));
   third.process().send(NamedKey::Escape);
   expect_exit(third, 0);
+}
+
+// The menu shows every entry where the console has room for them, and where it has not, a
+// row says how many are out of sight.
+TEST_F(WindowsProgramE2e, TheMenuFitsTheConsole) {
+  struct Case {
+    unsigned short rows;
+    std::string_view last_list_row;
+  };
+  bool signed_in = false;
+  for (const Case& c : {Case{40, "  Exit"}, Case{6, "  ↓ 6 more"}}) {
+    ProgramRun run = start({program_}, {}, c.rows);
+    if (!signed_in) {
+      ASSERT_TRUE(run.sign_in(customer_number, password_));
+      signed_in = true;
+    }
+    ASSERT_TRUE(run.expect_next("Login successful."));
+    // wine's console redraws rows with sequences of its own that leave stray text in front;
+    // the rows' ends are as the program drew them.
+    ASSERT_TRUE(run.process().wait_until([&] {
+      const auto rows = run.process().screen().rows();
+      const auto hint = std::ranges::find_if(
+          rows, [](const std::string& row) { return row.ends_with("↑↓ to move, enter to select, type to filter"); });
+      return hint != rows.begin() && hint != rows.end() && (hint - 1)->ends_with(c.last_list_row);
+    })) << c.rows << " rows:\n" << run.process().screen().text();
+    run.process().send(NamedKey::Escape);
+    expect_exit(run, 0);
+  }
 }
 
 // The menu's folder entries hand the folder to the shell, which opens it with the command
@@ -283,7 +322,18 @@ TEST_F(WindowsProgramE2e, TheUnpackedZipSignsInAndDownloadsThroughAProxy) {
   const fs::path folder = fs::path(*zip).stem();
   const fs::path program = unpacked.path() / folder / "tvx-invoice-downloader.exe";
   ASSERT_TRUE(fs::is_regular_file(program)) << program;
-  EXPECT_TRUE(fs::is_regular_file(unpacked.path() / folder / "README.txt"));
+  // The README's title is underlined to its length; the program's licence lies beside the
+  // libraries'.
+  const std::string readme = testing::read_file_text(unpacked.path() / folder / "README.txt");
+  const std::size_t title_end = readme.find("\r\n");
+  ASSERT_NE(title_end, std::string::npos) << readme;
+  EXPECT_EQ(readme.substr(title_end + 2, title_end + 2),
+            std::string(readme.substr(0, title_end).size(), '=') + "\r\n")
+      << readme.substr(0, 2 * title_end + 4);
+  const std::string licence =
+      testing::read_file_text(unpacked.path() / folder / "licences" / "tvx-invoice-downloader.txt");
+  EXPECT_TRUE(licence.starts_with("MIT License\r\n\r\nCopyright (c) 2026-2027 the tvx-invoice-downloader authors\r\n"))
+      << licence;
 
   test_portal::LoopbackProxy proxy;
   proxy.tunnel_everything_to(portal_->port());
@@ -336,6 +386,120 @@ TEST_F(WindowsProgramE2e, AfterAnErrorItsOwnWindowStaysOpenUntilEnter) {
   ASSERT_TRUE(from_shell.expect_next(rejected));
   expect_exit(from_shell, 1);
   EXPECT_FALSE(from_shell.text().contains("Press Enter")) << from_shell.text();
+}
+
+// The command the README's schtasks line gives the Task Scheduler, split into the program's
+// name and its arguments: the /TR value, its \" unescaped, split at spaces outside quotes.
+std::vector<std::string> scheduled_command() {
+  const std::string readme = testing::read_file_text(TAVRELL_SOURCE_DIR "/packaging/windows/README.txt");
+  const std::size_t line_start = readme.find("schtasks /Create ");
+  const std::size_t line_end = readme.find('\n', line_start);
+  if (line_start == std::string::npos) return {};
+  const std::string line = readme.substr(line_start, line_end - line_start);
+  const std::size_t value = line.find("/TR \"");
+  if (value == std::string::npos) return {};
+  std::string command;
+  for (std::size_t at = value + 5; at < line.size() && line[at] != '"'; ++at) {
+    if (line[at] == '\\' && at + 1 < line.size() && line[at + 1] == '"') ++at;
+    command += line[at];
+  }
+  std::vector<std::string> words;
+  bool quoted = false;
+  std::string word;
+  for (const char c : command + ' ') {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ' ' && !quoted) {
+      if (!word.empty()) words.push_back(std::exchange(word, {}));
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// Runs without a person, as a scheduled task starts them: the program alone on its console,
+// with nobody to answer. Each ends by itself with its status, never waiting for Enter, and
+// the README's schtasks line starts exactly such a run.
+TEST_F(WindowsProgramE2e, UnattendedRunsEndWithTheirStatusAndNeverWait) {
+  const std::vector<std::string> scheduled = scheduled_command();
+  ASSERT_GE(scheduled.size(), 2u) << "no schtasks /Create line with /TR in README.txt";
+  EXPECT_EQ(scheduled.front(), "%CD%\\tvx-invoice-downloader.exe");
+  const std::vector<std::string> scheduled_arguments(scheduled.begin() + 1, scheduled.end());
+  EXPECT_EQ(scheduled_arguments, (std::vector<std::string>{"--download-new", "--quiet"}));
+
+  enum class Beside { Nothing, FailingInvoice, FailingListing, OpenMenu };
+  struct Case {
+    std::string name;
+    bool saved_login;
+    Beside beside;  // what else is going on during the run
+    std::vector<std::string> arguments;
+    int code;
+    std::vector<std::string> output;  // lines of what the run shows; none: it shows nothing at all
+    std::size_t files;                // invoices saved afterwards
+  };
+  const std::string error_500 = "Tavrell returned HTTP 500 Internal Server Error.";
+  const Case cases[] = {
+      {"the scheduled task's command", true, Beside::Nothing, scheduled_arguments, 0, {}, 2},
+      {"a listed run", true, Beside::Nothing, {"--download-new"}, 0, {"Downloaded: 2  Skipped: 0  Failed: 0"}, 2},
+      {"a failed invoice", true, Beside::FailingInvoice, {"--download-new", "--quiet"}, 3, {"failed: " + error_500}, 1},
+      {"a failed listing", true, Beside::FailingListing, {"--download-new", "-q"}, 1,
+       {"Could not discover invoices: " + error_500}, 0},
+      {"another copy at its menu", true, Beside::OpenMenu, {"--download-new"}, 5,
+       {"Another copy of tvx-invoice-downloader is already running."}, 0},
+      {"no saved login", false, Beside::Nothing, {"--download-new", "--quiet"}, 4,
+       {"No login details are saved.", "Start tvx-invoice-downloader once in a terminal and save your login."}, 0},
+      {"a usage error", false, Beside::Nothing, {"--download-year", "soon"}, 2,
+       {"--download-year: Enter a calendar year as a number.", "Try 'tvx-invoice-downloader --help'."}, 0},
+      {"the help", false, Beside::Nothing, {"--help"}, 0, {"--download-new", "--download-year YEAR", "-q,--quiet"}, 0},
+      {"the version", false, Beside::Nothing, {"--version"}, 0, {"tvx-invoice-downloader 0.1.0"}, 0},
+  };
+  const std::string year = std::to_string(static_cast<int>(calendar::today_local().year()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    forget_everything();
+    portal_->faults().clear();
+    if (c.saved_login) {
+      ProgramRun by_hand = start();
+      ASSERT_TRUE(by_hand.sign_in(customer_number, password_));
+      ASSERT_TRUE(by_hand.expect_next("Login successful. Login details saved securely."));
+      ASSERT_TRUE(by_hand.choose("Exit"));
+      expect_exit(by_hand, 0);
+    }
+    test_portal::Fault error;
+    error.status = 500;
+    if (c.beside == Beside::FailingInvoice) {
+      portal_->faults().add("/auftrag_rechnung.htm", error, test_portal::Trigger::only(1));
+    }
+    // The overview read at sign-in stays whole; the listing's own read fails.
+    if (c.beside == Beside::FailingListing) {
+      portal_->faults().add("/konto_tracking.htm", error, test_portal::Trigger::from(2));
+    }
+    std::optional<ProgramRun> other_copy;
+    if (c.beside == Beside::OpenMenu) {
+      other_copy.emplace(start());
+      ASSERT_TRUE(other_copy->expect_next("Login successful."));
+      ASSERT_TRUE(other_copy->process().wait_for_text("to move, enter to select"));
+    }
+    std::vector<std::string> command = {program_};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    ProgramRun run = start(command, {});
+    expect_exit(run, c.code);
+    if (other_copy) {
+      ASSERT_TRUE(other_copy->choose("Exit"));
+      expect_exit(*other_copy, 0);
+    }
+    if (c.output.empty()) {
+      EXPECT_EQ(run.text().find_first_not_of(" \r\n"), std::string::npos) << run.text();
+    }
+    for (const std::string& line : c.output) EXPECT_TRUE(run.expect_next(line));
+    EXPECT_FALSE(run.text().contains("Press Enter")) << run.text();
+    EXPECT_EQ(files_in(invoice_dir() / year).size(), c.files);
+    // What ends before the run proper (help, version, usage errors) leaves no log behind.
+    if (!c.saved_login && c.code != 4) {
+      EXPECT_FALSE(fs::exists(data_dir())) << "a log was made";
+    }
+  }
 }
 
 }  // namespace

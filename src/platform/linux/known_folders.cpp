@@ -1,5 +1,7 @@
 #include "platform/known_folders.hpp"
 
+#include "text/path_text.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -108,6 +110,17 @@ std::optional<fs::path> application_data_directory(std::string_view application_
   auto home = user_home_directory();
   if (!home) return std::nullopt;
   return *home / ".local" / "share" / application_name;
+}
+
+std::string display_path(const fs::path& path) {
+  const auto home = user_home_directory();
+  // A home of "/" would turn every path into one below "~".
+  if (home && home->has_relative_path() && path.is_absolute()) {
+    const fs::path below_home = path.lexically_relative(*home);
+    if (below_home == ".") return "~";
+    if (!below_home.empty() && *below_home.begin() != "..") return "~/" + text::path_to_text(below_home);
+  }
+  return text::path_to_text(path);
 }
 
 std::optional<fs::path> downloads_directory() {

@@ -1,10 +1,17 @@
 #include "platform/terminal.hpp"
 
+#include "platform/posix/deferred_interruptions.hpp"
+#include "platform/screen_epilogue.hpp"
+
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,11 +42,52 @@ int write_all(std::string_view bytes) noexcept {
   return 0;
 }
 
+// The codeset of a locale name such as "de_DE.UTF-8@euro": between the full stop and the
+// modifier. Compared without letter case and hyphens, since "utf8" and "UTF-8" are both
+// in use.
+bool names_utf8_codeset(std::string_view locale) {
+  const std::size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = locale.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string normalised;
+  for (const char c : codeset) {
+    if (c == '-') continue;
+    normalised += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return normalised == "utf8";
+}
+
 }  // namespace
+
+bool terminal_text_is_utf8() {
+  // The first of the three that is set and not empty decides, as setlocale() would.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return names_utf8_codeset(value);
+  }
+  return false;
+}
 
 bool input_is_terminal() { return ::isatty(input_fd) == 1; }
 
 bool error_output_is_terminal() { return ::isatty(output_fd) == 1; }
+
+bool standard_output_is_redirected() { return ::isatty(STDOUT_FILENO) != 1; }
+
+void wait_until_standard_output_is_read(std::chrono::milliseconds limit) {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  // A pipe gives no event for "read empty"; its unread byte count is looked at in short steps.
+  constexpr std::chrono::milliseconds step{2};
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int unread = 0;
+    if (::ioctl(STDOUT_FILENO, FIONREAD, &unread) != 0 || unread == 0) return;
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(step);
+  }
+}
 
 std::optional<TerminalSize> terminal_size() {
   winsize size{};
@@ -54,6 +102,13 @@ std::expected<void, std::error_code> write_to_terminal(std::string_view bytes) {
     return std::unexpected(std::error_code{error, std::generic_category()});
   }
   return {};
+}
+
+std::expected<void, std::error_code> draw_on_terminal(std::string_view bytes, std::string_view epilogue) {
+  const posix::DeferredInterruptions deferred;
+  auto written = write_to_terminal(bytes);
+  keep_screen_epilogue(epilogue);
+  return written;
 }
 
 std::expected<std::string, std::error_code> read_input(
@@ -119,6 +174,7 @@ std::expected<void, std::error_code> set_cursor_hidden(bool hidden) {
 void restore_terminal_now() noexcept {
   const int saved_errno = errno;
   if (raw_mode_active.exchange(false)) ::tcsetattr(input_fd, TCSANOW, &saved_termios);
+  write_all(take_screen_epilogue());
   if (cursor_hidden.exchange(false)) write_all(show_cursor);
   errno = saved_errno;
 }

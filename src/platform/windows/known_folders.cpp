@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "platform/windows/wide_text.hpp"
+#include "text/path_text.hpp"
 
 namespace tavrell_downloader::platform {
 namespace {
@@ -36,6 +37,8 @@ std::optional<fs::path> application_data_directory(std::string_view application_
 }
 
 std::optional<fs::path> user_home_directory() { return known_folder(FOLDERID_Profile); }
+
+std::string display_path(const fs::path& path) { return text::path_to_text(path); }
 
 std::optional<fs::path> downloads_directory() { return known_folder(FOLDERID_Downloads); }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/screen_epilogue.hpp"
 #include "platform/windows/console_keys.hpp"
 #include "platform/windows/console_output.hpp"
 #include "platform/windows/system_error.hpp"
@@ -65,6 +66,13 @@ std::expected<std::string, std::error_code> read_stream(HANDLE input) {
 
 }  // namespace
 
+// The console is switched to UTF-8 for the whole run (console_output), so every glyph shows.
+bool terminal_text_is_utf8() { return true; }
+
+bool standard_output_is_redirected() { return !is_console(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+void wait_until_standard_output_is_read(std::chrono::milliseconds) {}
+
 bool input_is_terminal() { return is_console(input_handle()); }
 
 bool error_output_is_terminal() { return is_console(output_handle()); }
@@ -81,6 +89,14 @@ std::optional<TerminalSize> terminal_size() {
 
 std::expected<void, std::error_code> write_to_terminal(std::string_view bytes) {
   return windows::write_output(output_handle(), bytes);
+}
+
+// The console's control handler runs on a thread of its own and cannot be held back; the
+// epilogue is kept right after the bytes, which leaves the narrowest gap there is.
+std::expected<void, std::error_code> draw_on_terminal(std::string_view bytes, std::string_view epilogue) {
+  auto written = write_to_terminal(bytes);
+  keep_screen_epilogue(epilogue);
+  return written;
 }
 
 std::expected<std::string, std::error_code> read_input(std::optional<std::chrono::milliseconds> timeout) {
@@ -139,6 +155,9 @@ std::expected<void, std::error_code> set_cursor_hidden(bool hidden) {
 
 void restore_terminal_now() noexcept {
   if (raw_mode_active.exchange(false)) ::SetConsoleMode(input_handle(), saved_input_mode);
+  if (const std::string_view epilogue = take_screen_epilogue(); !epilogue.empty()) {
+    static_cast<void>(windows::write_output(output_handle(), epilogue));
+  }
   if (cursor_hidden.exchange(false)) static_cast<void>(windows::write_output(output_handle(), show_cursor));
   windows::restore_console_output();
 }

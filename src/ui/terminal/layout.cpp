@@ -4,6 +4,7 @@
 
 #include "text/display_width.hpp"
 #include "text/utf8.hpp"
+#include "ui/terminal/glyphs.hpp"
 
 namespace tavrell_downloader::ui::terminal {
 namespace {
@@ -30,8 +31,8 @@ std::string_view colour_of(Style style) {
 
 constexpr std::string_view reset_colour = "\x1b[0m";
 
-char32_t displayable(char32_t c) {
-  return text::is_control_character(c) ? text::replacement_character : c;
+char32_t displayable(char32_t c, const Glyphs& glyphs) {
+  return text::is_control_character(c) ? glyphs.replacement : c;
 }
 
 std::size_t line_width(const Line& line) {
@@ -90,13 +91,16 @@ class RowBuilder {
 
 }  // namespace
 
-LaidOutLine lay_out(const Line& line, std::size_t max_cells, bool colour,
+LaidOutLine lay_out(const Line& line, std::size_t max_cells, const Capabilities& capabilities,
                     std::optional<std::size_t> cursor_cells) {
   max_cells = std::max<std::size_t>(max_cells, 1);
+  const Glyphs& glyphs = glyphs_for(capabilities.unicode);
   const bool truncate = line.overflow == Overflow::Truncate && line_width(line) > max_cells;
-  // A cut line keeps its last cell for the "…".
-  const std::size_t text_cells = truncate ? max_cells - 1 : max_cells;
-  RowBuilder builder(max_cells, colour);
+  // A cut line keeps its last cells for the ellipsis.
+  const std::size_t ellipsis_cells = text::display_width(glyphs.ellipsis);
+  const std::size_t text_cells =
+      !truncate ? max_cells : (max_cells > ellipsis_cells ? max_cells - ellipsis_cells : 0);
+  RowBuilder builder(max_cells, capabilities.colour);
   LaidOutLine result;
   std::size_t cells_so_far = 0;
   // The cursor stands before the next character, so it goes to the next row with that
@@ -112,7 +116,7 @@ LaidOutLine lay_out(const Line& line, std::size_t max_cells, bool colour,
     builder.set_style(span.style);
     std::size_t position = 0;
     while (!cut && position < span.text.size()) {
-      const char32_t c = displayable(text::decode_next(span.text, position));
+      const char32_t c = displayable(text::decode_next(span.text, position), glyphs);
       const auto width = static_cast<std::size_t>(text::display_width(c));
       cut = truncate && builder.cells_in_row() + width > text_cells;
       if (cut) break;
@@ -123,7 +127,8 @@ LaidOutLine lay_out(const Line& line, std::size_t max_cells, bool colour,
   }
   if (truncate) {
     builder.set_style(Style::Plain);
-    builder.append(U'\u2026');
+    std::size_t position = 0;
+    while (position < glyphs.ellipsis.size()) builder.append(text::decode_next(glyphs.ellipsis, position));
   }
   place_cursor(0);
   result.rows = builder.finish();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/terminal/capabilities.hpp"
 #include "ui/terminal/frame.hpp"
 
 namespace tavrell_downloader::ui::terminal {
@@ -24,9 +25,10 @@ struct LaidOutLine {
   std::size_t cursor_cell = 0;
 };
 
-// Lays `line` out in rows of at most `max_cells` cells (at least 1). Control characters are
-// shown as U+FFFD.
-LaidOutLine lay_out(const Line& line, std::size_t max_cells, bool colour,
+// Lays `line` out in rows of at most `max_cells` cells (at least 1), in colour when the
+// capabilities allow it. Control characters are shown as the replacement glyph, and a cut
+// line ends in the ellipsis glyph.
+LaidOutLine lay_out(const Line& line, std::size_t max_cells, const Capabilities& capabilities,
                     std::optional<std::size_t> cursor_cells = std::nullopt);
 
 // The leading part of a plain text that fits in `cells` terminal cells.

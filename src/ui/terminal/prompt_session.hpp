@@ -26,6 +26,14 @@ class PromptSession {
   // Leaves `record` on screen in place of the prompt.
   std::expected<void, PromptError> finish(const Frame& record);
 
+  PromptSession(PromptSession&&) noexcept = default;
+  PromptSession& operator=(PromptSession&&) = delete;
+  PromptSession(const PromptSession&) = delete;
+  PromptSession& operator=(const PromptSession&) = delete;
+  // A prompt left without its record (the terminal failed) still leaves the cursor on a
+  // fresh line below its frame.
+  ~PromptSession();
+
  private:
   PromptSession(std::unique_ptr<platform::InterruptionGuard> guard, platform::RawMode raw_mode);
 

@@ -15,12 +15,12 @@ struct Screenful {
 
 // A row may fill the terminal's whole width: terminals hold the wrap back until the next
 // character arrives, and the next row always starts with "\r\n".
-Screenful lay_out_frame(const Frame& frame, int columns, bool colour) {
+Screenful lay_out_frame(const Frame& frame, int columns, const Capabilities& capabilities) {
   const auto max_cells = static_cast<std::size_t>(std::max(columns, 1));
   Screenful result;
   for (std::size_t i = 0; i < frame.lines.size(); ++i) {
     const bool has_cursor = frame.cursor && frame.cursor->line == i;
-    LaidOutLine laid = lay_out(frame.lines[i], max_cells, colour,
+    LaidOutLine laid = lay_out(frame.lines[i], max_cells, capabilities,
                                has_cursor ? std::optional(frame.cursor->cells) : std::nullopt);
     if (has_cursor) {
       result.cursor_row = result.rows.size() + laid.cursor_row;
@@ -65,13 +65,13 @@ std::string join_rows(const std::vector<Row>& rows, bool plain) {
 
 std::string Renderer::draw(const Frame& frame, platform::TerminalSize size) {
   const int columns = size.columns;
-  Screenful screen = lay_out_frame(frame, columns, capabilities_.colour);
-  if (capabilities_.cursor_movement) fit_to_height(screen, size.rows);
+  Screenful screen = lay_out_frame(frame, columns, capabilities_);
+  // A shared screen keeps a row below the frame for the cursor.
+  if (capabilities_.cursor_movement) fit_to_height(screen, size.rows - (capabilities_.shared_screen ? 1 : 0));
   std::string out = capabilities_.cursor_movement
                         ? draw_moving(screen.rows, screen.cursor_row, screen.cursor_cell, columns)
                         : draw_dumb(screen.rows, screen.cursor_row, screen.cursor_cell);
   previous_ = std::move(screen.rows);
-  cursor_cell_ = screen.cursor_cell;
   columns_ = columns;
   drawn_ = true;
   return out;
@@ -81,21 +81,30 @@ std::string Renderer::finish(const Frame& record, platform::TerminalSize size) {
   Frame final_frame = record;
   final_frame.cursor.reset();
   std::string out = draw(final_frame, size);
-  out += "\r\n";
+  out += leave_sequence();
   forget();
   return out;
 }
 
 std::string Renderer::clear(platform::TerminalSize size) {
-  if (!drawn_) return {};
-  std::string out;
-  if (capabilities_.cursor_movement) {
-    out = back_to_top(size.columns) + "\x1b[J";
-  } else {
-    out = "\r" + std::string(previous_.empty() ? 0 : previous_.back().cells, ' ') + "\r";
-  }
+  std::string out = erase_sequence(size);
   forget();
   return out;
+}
+
+std::string Renderer::erase_sequence(platform::TerminalSize size) const {
+  if (!drawn_) return {};
+  if (capabilities_.cursor_movement) return back_to_top(size.columns) + "\x1b[J";
+  return "\r" + std::string(previous_.empty() ? 0 : previous_.back().cells, ' ') + "\r";
+}
+
+std::string Renderer::leave_sequence() const {
+  // On a shared screen the cursor already rests on the row below the frame.
+  if (!drawn_ || parked_below_frame()) return {};
+  std::string out;
+  const std::size_t rows_below = previous_.size() - 1 - rows_above_cursor_;
+  if (capabilities_.cursor_movement && rows_below > 0) out = fmt::format("\x1b[{}B", rows_below);
+  return out + "\r\n";
 }
 
 // After the terminal became narrower, most terminals rewrap the rows already drawn, so
@@ -123,6 +132,13 @@ std::string Renderer::draw_moving(const std::vector<Row>& rows, std::size_t curs
                                   std::size_t cursor_cell, int columns) {
   std::string out = back_to_top(columns) + "\x1b[J";
   out += join_rows(rows, false);
+  if (capabilities_.shared_screen) {
+    out += "\r\n";
+    rows_above_cursor_ = rows.size();
+    cursor_cell_ = 0;
+    return out;
+  }
+  cursor_cell_ = cursor_cell;
   const std::size_t rows_up = rows.size() - 1 - cursor_row;
   if (rows_up > 0) out += fmt::format("\x1b[{}A", rows_up);
   out += "\r";
@@ -135,6 +151,7 @@ std::string Renderer::draw_moving(const std::vector<Row>& rows, std::size_t curs
 // return and spaces over the old text; any other change prints the frame anew below.
 std::string Renderer::draw_dumb(const std::vector<Row>& rows, std::size_t cursor_row,
                                 std::size_t cursor_cell) {
+  cursor_cell_ = cursor_cell;
   const bool only_last_row_changed =
       drawn_ && rows.size() == previous_.size() &&
       std::equal(rows.begin(), rows.end() - 1, previous_.begin(),

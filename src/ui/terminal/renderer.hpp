@@ -18,7 +18,8 @@ namespace tavrell_downloader::ui::terminal {
 // Every row is kept one cell short of the terminal's width: the terminal then never wraps
 // a row by itself, so the number of rows to go back up is always known and a narrow
 // terminal does not leave copies of a frame behind. For the same reason a frame never
-// takes more rows than the terminal has: the rows around the cursor are kept.
+// takes more rows than the terminal has: the rows around the cursor are kept. On a shared
+// screen (Capabilities::shared_screen) the cursor rests below the frame instead of in it.
 class Renderer {
  public:
   explicit Renderer(Capabilities capabilities) : capabilities_(capabilities) {}
@@ -31,6 +32,12 @@ class Renderer {
   // Removes the frame from the screen. Without cursor movement only its last row can go.
   std::string clear(platform::TerminalSize size);
 
+  // What clear() would write now, for a handler that must tidy the screen at once.
+  std::string erase_sequence(platform::TerminalSize size) const;
+  // What moves the cursor from where the last draw left it to a fresh line below the frame,
+  // leaving the frame as it stands: for a program that ends while a prompt is open.
+  std::string leave_sequence() const;
+
  private:
   std::string draw_moving(const std::vector<Row>& rows, std::size_t cursor_row,
                           std::size_t cursor_cell, int columns);
@@ -38,6 +45,7 @@ class Renderer {
                         std::size_t cursor_cell);
   std::string back_to_top(int columns) const;
   void forget();
+  bool parked_below_frame() const { return capabilities_.shared_screen && capabilities_.cursor_movement; }
 
   Capabilities capabilities_;
   // Rows between the top of the frame on screen and the row the cursor was left on.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
 #include <unicode/uchar.h>
 
 #include "text/utf8.hpp"
@@ -10,7 +11,10 @@
 namespace tavrell_downloader::ui::terminal {
 namespace {
 
-constexpr std::string_view help_text = "↑↓ to move, enter to select, type to filter";
+// The hint line, after the arrows glyph.
+constexpr std::string_view help_after_arrows = " to move, enter to select, type to filter";
+// A list that does not fit keeps a row above and below its entries for the "more" rows.
+constexpr std::size_t more_rows = 2;
 constexpr std::string_view no_match_text = "No entry matches the typed text.";
 
 std::u32string folded(std::string_view text) {
@@ -26,15 +30,21 @@ std::u32string folded(std::string_view text) {
 }  // namespace
 
 SelectPrompt::SelectPrompt(std::string question, std::vector<std::string> labels,
-                           std::size_t visible_entries)
+                           std::size_t list_rows, const Glyphs& glyphs)
     : question_(std::move(question)),
       labels_(std::move(labels)),
-      visible_entries_(std::max<std::size_t>(visible_entries, 1)) {
+      list_rows_(std::max<std::size_t>(list_rows, 1)),
+      glyphs_(glyphs) {
   apply_filter();
 }
 
+std::size_t SelectPrompt::window() const {
+  if (matches_.size() <= list_rows_) return std::max<std::size_t>(matches_.size(), 1);
+  return list_rows_ > more_rows ? list_rows_ - more_rows : 1;
+}
+
 std::optional<SelectPrompt::Answer> SelectPrompt::handle(const Key& key) {
-  const auto page = static_cast<std::ptrdiff_t>(visible_entries_);
+  const auto page = static_cast<std::ptrdiff_t>(window());
   switch (key.code) {
     case KeyCode::Enter:
       if (matches_.empty()) return std::nullopt;
@@ -78,9 +88,12 @@ void SelectPrompt::move(std::ptrdiff_t steps, bool wrap) {
       wrap ? (target % count + count) % count : std::clamp<std::ptrdiff_t>(target, 0, count - 1);
   highlighted_ = static_cast<std::size_t>(target);
   if (highlighted_ < first_visible_) first_visible_ = highlighted_;
-  if (highlighted_ >= first_visible_ + visible_entries_) {
-    first_visible_ = highlighted_ + 1 - visible_entries_;
-  }
+  if (highlighted_ >= first_visible_ + window()) first_visible_ = highlighted_ + 1 - window();
+}
+
+Line SelectPrompt::more_line(std::string_view arrow, std::size_t hidden) const {
+  return Line{.spans = {Span{fmt::format("  {} {} more", arrow, hidden), Style::Hint}},
+              .overflow = Overflow::Truncate};
 }
 
 Frame SelectPrompt::frame() const {
@@ -88,7 +101,8 @@ Frame SelectPrompt::frame() const {
   frame.lines.push_back(question_line(question_, Span{filter_.text(), Style::Answer}));
   frame.cursor = CursorPosition{
       .line = 0, .cells = question_prefix_cells(question_) + filter_.cells_before_cursor()};
-  const std::size_t end = std::min(matches_.size(), first_visible_ + visible_entries_);
+  const std::size_t end = std::min(matches_.size(), first_visible_ + window());
+  if (first_visible_ > 0) frame.lines.push_back(more_line(glyphs_.more_above, first_visible_));
   for (std::size_t i = first_visible_; i < end; ++i) {
     const bool chosen = i == highlighted_;
     frame.lines.push_back(
@@ -96,12 +110,13 @@ Frame SelectPrompt::frame() const {
                        Span{labels_[matches_[i]], chosen ? Style::Answer : Style::Plain}},
              .overflow = Overflow::Truncate});
   }
+  if (end < matches_.size()) frame.lines.push_back(more_line(glyphs_.more_below, matches_.size() - end));
   if (matches_.empty()) {
     frame.lines.push_back(Line{.spans = {Span{std::string(no_match_text), Style::Error}},
                                .overflow = Overflow::Truncate});
   }
-  frame.lines.push_back(
-      Line{.spans = {Span{std::string(help_text), Style::Hint}}, .overflow = Overflow::Truncate});
+  frame.lines.push_back(Line{.spans = {Span{fmt::format("{}{}", glyphs_.arrows, help_after_arrows), Style::Hint}},
+                             .overflow = Overflow::Truncate});
   return frame;
 }
 

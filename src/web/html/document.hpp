@@ -34,7 +34,8 @@ class Element {
 
 // A whole page parsed as an HTML5 parser does. Any bytes are accepted; ill-formed UTF-8
 // reads as U+FFFD. Elements nest at most `max_element_depth` deep: deeper markup is attached
-// at that depth, so nothing on a page is lost to its nesting.
+// at that depth, so nothing on a page is lost to its nesting. However the markup is shaped,
+// the tree holds at most 2 nodes and 2 attributes per byte of page (and a few nodes besides).
 class Document {
  public:
   static Document parse(std::string_view html);

@@ -128,6 +128,22 @@ void Dom::copy_children(DomIndex from, DomIndex to) {
   }
 }
 
+std::size_t Dom::descendant_count(DomIndex element) const {
+  // A walk in document order by the links, without a stack: up until a next sibling, then on.
+  std::size_t count = 0;
+  DomIndex node = nodes_[element].first_child;
+  while (node != no_dom_node) {
+    ++count;
+    if (nodes_[node].first_child != no_dom_node) {
+      node = nodes_[node].first_child;
+      continue;
+    }
+    while (node != element && nodes_[node].next_sibling == no_dom_node) node = nodes_[node].parent;
+    node = node == element ? no_dom_node : nodes_[node].next_sibling;
+  }
+  return count;
+}
+
 void Dom::append_text(DomIndex text_node, std::string_view more) {
   DomNode& node = nodes_[text_node];
   const std::string_view text = node.name_or_text;
@@ -147,19 +163,34 @@ void Dom::append_text(DomIndex text_node, std::string_view more) {
 }
 
 void Dom::add_missing_attributes(DomIndex element, std::span<const TokenAttribute> attributes) {
-  std::vector<Attribute> merged(attributes_.begin() + nodes_[element].first_attribute,
-                                   attributes_.begin() + nodes_[element].first_attribute +
-                                       nodes_[element].attribute_count);
-  const std::size_t had = merged.size();
-  for (const TokenAttribute& attribute : attributes) {
-    const bool present = std::any_of(merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(had),
-                                     [&](const Attribute& old) { return old.name == attribute.name; });
-    if (!present) merged.push_back({strings_.copy(attribute.name), strings_.copy(attribute.value)});
+  DomNode& node = nodes_[element];
+  auto [grown, first_time] = grown_attributes_.try_emplace(element);
+  GrownAttributes& known = grown->second;
+  if (first_time) {
+    known.room = node.attribute_count;
+    for (const Attribute& attribute : this->attributes(element)) known.names.insert(attribute.name);
   }
-  if (merged.size() == had) return;
-  nodes_[element].first_attribute = static_cast<std::uint32_t>(attributes_.size());
-  nodes_[element].attribute_count = static_cast<std::uint32_t>(merged.size());
-  attributes_.insert(attributes_.end(), merged.begin(), merged.end());
+  std::vector<Attribute> missing;
+  for (const TokenAttribute& attribute : attributes) {
+    if (known.names.contains(attribute.name)) continue;
+    missing.push_back({strings_.copy(attribute.name), strings_.copy(attribute.value)});
+    known.names.insert(missing.back().name);
+  }
+  if (missing.empty()) return;
+  const std::size_t size = node.attribute_count + missing.size();
+  if (size > known.room) {
+    // An element's attributes lie side by side, so more of them move to the end, with room
+    // for twice as many: a page repeating <html> with one new attribute each time would
+    // otherwise copy all the earlier ones every time, and take gigabytes for a megabyte.
+    const std::size_t room = std::max(size, 2 * static_cast<std::size_t>(node.attribute_count));
+    const std::size_t first = attributes_.size();
+    attributes_.resize(first + room);
+    std::copy_n(attributes_.begin() + node.first_attribute, node.attribute_count, attributes_.begin() + first);
+    node.first_attribute = static_cast<std::uint32_t>(first);
+    known.room = room;
+  }
+  std::copy(missing.begin(), missing.end(), attributes_.begin() + node.first_attribute + node.attribute_count);
+  node.attribute_count = static_cast<std::uint32_t>(size);
 }
 
 std::span<const Attribute> Dom::attributes(DomIndex element) const {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "web/html/arena.hpp"
@@ -70,6 +71,8 @@ class Dom {
   void remove_children(DomIndex parent);
   // Appends to `to` a copy of every node below `from`, in the same shape.
   void copy_children(DomIndex from, DomIndex to);
+  // The nodes below `element`: as many as `copy_children` makes.
+  std::size_t descendant_count(DomIndex element) const;
   void append_text(DomIndex text_node, std::string_view text);
   // Adds the attributes the element does not have yet, as a repeated <html> or <body> does.
   void add_missing_attributes(DomIndex element, std::span<const TokenAttribute> attributes);
@@ -88,6 +91,13 @@ class Dom {
   ChunkedVector<DomNode>& nodes() { return nodes_; }
 
  private:
+  // The <html> or <body> a repeated tag adds attributes to: the room `attributes_` holds for
+  // its attributes, and their names, so that each tag costs as much as its own attributes.
+  struct GrownAttributes {
+    std::size_t room = 0;
+    std::unordered_set<std::string_view> names;
+  };
+
   DomIndex add(const DomNode& node);
 
   Arena& strings_;
@@ -95,10 +105,11 @@ class Dom {
   ChunkedVector<DomNode> nodes_;
   std::vector<Attribute> attributes_;
   DomDoctype doctype_;
-  // Rare enough to keep beside the nodes rather than in each: templates, and texts that
-  // have grown, with the room the arena holds for them.
+  // Rare enough to keep beside the nodes rather than in each: templates, texts that have
+  // grown, with the room the arena holds for them, and elements whose attributes have grown.
   std::unordered_map<DomIndex, DomIndex> template_contents_;
   std::unordered_map<DomIndex, std::size_t> text_room_;
+  std::unordered_map<DomIndex, GrownAttributes> grown_attributes_;
 };
 
 }  // namespace tavrell_downloader::web::html

@@ -56,7 +56,7 @@ void SelectedContent::option_closed(DomIndex option) {
     return;
   }
   dom_.remove_children(known.selected_content);
-  dom_.copy_children(option, known.selected_content);
+  if (copies_.take(dom_.descendant_count(option))) dom_.copy_children(option, known.selected_content);
 }
 
 }  // namespace tavrell_downloader::web::html

@@ -9,6 +9,7 @@
 
 #include "logging/panic.hpp"
 #include "web/ascii.hpp"
+#include "web/html/copy_allowance.hpp"
 #include "web/html/quirks.hpp"
 #include "web/html/selected_content.hpp"
 #include "web/html/tokenizer.hpp"
@@ -107,7 +108,7 @@ bool breaks_out_of_foreign_content(const Token& token) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(std::string_view utf8, Dom& dom) : dom_(dom), tokenizer_(utf8) {}
+  TreeBuilder(std::string_view utf8, Dom& dom) : dom_(dom), copies_(utf8.size()), tokenizer_(utf8) {}
 
   ParsedHtml parse_document() {
     document_ = dom_.create_document();
@@ -224,6 +225,11 @@ class TreeBuilder {
 
   bool is_html_one_of(DomIndex node, std::initializer_list<Tag> tags) const {
     return dom_[node].name_space == Namespace::Html && one_of(dom_[node].tag, tags);
+  }
+
+  bool is_formatting(DomIndex node) const {
+    return is_html_one_of(node, {Tag::A, Tag::B, Tag::Big, Tag::Code, Tag::Em, Tag::Font, Tag::I, Tag::Nobr, Tag::S,
+                                 Tag::Small, Tag::Strike, Tag::Strong, Tag::Tt, Tag::U});
   }
 
   bool is_foreign(DomIndex node) const { return node != no_dom_node && dom_[node].name_space != Namespace::Html; }
@@ -467,6 +473,10 @@ class TreeBuilder {
     if (open_.size() < max_element_depth) return;
     const DomIndex closed = current_node();
     pop_open();
+    // An active formatting element off the stack is one the page closed, and is reopened
+    // before the next text. One the depth limit closed must not be: on a page of endless
+    // distinct bold tags, every text would reopen hundreds of them and take gigabytes.
+    if (is_formatting(closed)) remove_formatting_element(closed);
     if (is_html_one_of(closed, {Tag::Applet, Tag::Marquee, Tag::Object, Tag::Template, Tag::Td, Tag::Th,
                                 Tag::Caption})) {
       clear_formatting_to_last_marker();
@@ -608,13 +618,20 @@ class TreeBuilder {
     return no_dom_node;
   }
 
+  // Reopens, outermost first, the formatting elements the page closed since the last entry
+  // still open. Those the depth limit leaves no room for stay closed (making room would close
+  // the ones just reopened, and a cell or table below them with them), and so do those past
+  // the page's allowance of copies.
   void reconstruct_active_formatting_elements() {
-    if (formatting_.empty() || formatting_.back() == marker || is_open(formatting_.back())) return;
-    std::size_t entry = formatting_.size() - 1;
+    std::size_t entry = formatting_.size();
     while (entry > 0 && formatting_[entry - 1] != marker && !is_open(formatting_[entry - 1])) --entry;
-    for (; entry < formatting_.size(); ++entry) {
+    if (entry == formatting_.size()) return;
+    const std::size_t room = open_.size() < max_element_depth ? max_element_depth - open_.size() : 0;
+    const std::size_t end = entry + copies_.take_up_to(std::min(formatting_.size() - entry, room));
+    for (; entry < end; ++entry) {
       formatting_[entry] = insert_created_element(dom_.clone_element(formatting_[entry]));
     }
+    formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(end), formatting_.end());
   }
 
   void clear_formatting_to_last_marker() {
@@ -649,7 +666,9 @@ class TreeBuilder {
           break;
         }
       }
-      if (!furthest_index) {
+      // Past the page's allowance of copies, the formatting element ends where it stands, as
+      // one with no special element inside it does.
+      if (!furthest_index || !copies_.take(max_copies_per_adoption)) {
         pop_until_node(formatting_element);
         remove_formatting_element(formatting_element);
         return true;
@@ -658,6 +677,10 @@ class TreeBuilder {
     }
     return true;
   }
+
+  // Three clones of the formatting elements between it and the furthest block, and one of
+  // the formatting element.
+  static constexpr std::size_t max_copies_per_adoption = 4;
 
   void adopt(DomIndex formatting_element, std::size_t formatting_index, std::size_t furthest_index) {
     const DomIndex furthest_block = open_[furthest_index];
@@ -1843,7 +1866,8 @@ class TreeBuilder {
   }
 
   Dom& dom_;
-  SelectedContent select_contents_{dom_};
+  CopyAllowance copies_;
+  SelectedContent select_contents_{dom_, copies_};
   Tokenizer tokenizer_;
   DomIndex document_ = no_dom_node;
   DomIndex context_ = no_dom_node;

@@ -1,0 +1,35 @@
+# Writes the users' README: the title of README.md and the parts of it marked for users, so
+# that the README a package installs is the same text as the project's, minus what only
+# developers need (building, testing, the demo).
+#   cmake -DINPUT=README.md -DOUTPUT=… -P users_readme.cmake
+# A part is what stands between a line "<!-- users: begin -->" and a line
+# "<!-- users: end -->".
+cmake_minimum_required(VERSION 3.25)
+set(begin_marker "<!-- users: begin -->\n")
+set(end_marker "<!-- users: end -->\n")
+file(READ ${INPUT} rest)
+string(FIND "${rest}" "\n" title_end)
+string(SUBSTRING "${rest}" 0 ${title_end} text)
+string(APPEND text "\n")
+set(parts 0)
+string(FIND "${rest}" "${begin_marker}" begin)
+while(NOT begin EQUAL -1)
+  string(LENGTH "${begin_marker}" marker_length)
+  math(EXPR begin "${begin} + ${marker_length}")
+  string(SUBSTRING "${rest}" ${begin} -1 rest)
+  string(FIND "${rest}" "${end_marker}" end)
+  if(end EQUAL -1)
+    message(FATAL_ERROR "${INPUT}: a part for users has no end marker")
+  endif()
+  string(SUBSTRING "${rest}" 0 ${end} part)
+  string(APPEND text "\n${part}")
+  string(LENGTH "${end_marker}" marker_length)
+  math(EXPR end "${end} + ${marker_length}")
+  string(SUBSTRING "${rest}" ${end} -1 rest)
+  math(EXPR parts "${parts} + 1")
+  string(FIND "${rest}" "${begin_marker}" begin)
+endwhile()
+if(parts EQUAL 0)
+  message(FATAL_ERROR "${INPUT} has no part marked for users")
+endif()
+file(WRITE ${OUTPUT} "${text}")
