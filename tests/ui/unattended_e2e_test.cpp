@@ -25,6 +25,7 @@
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
 #include "ui/program_e2e_fixture.hpp"
+#include "vendor/invoices/date_ranges.hpp"
 
 namespace tavrell_downloader::ui {
 namespace {
@@ -150,12 +151,13 @@ TEST_F(UnattendedE2e, ASuccessfulRunListsWhatItSavedOrStaysSilent) {
     std::vector<std::string> arguments;
     PipedInput input;
     bool quiet;
+    bool range_line;  // only "new" chooses its range itself, and says which it was
   };
   const Case cases[] = {
-      {"new, input held open", {"--download-new"}, PipedInput::Held, false},
-      {"new quiet, input closed", {"--download-new", "-q"}, PipedInput::Closed, true},
-      {"year quiet, input at its end", {"--quiet", "--download-year", this_year()}, PipedInput::Ended, true},
-      {"year, input closed", {"--download-year=" + this_year()}, PipedInput::Closed, false},
+      {"new, input held open", {"--download-new"}, PipedInput::Held, false, true},
+      {"new quiet, input closed", {"--download-new", "-q"}, PipedInput::Closed, true, false},
+      {"year quiet, input at its end", {"--quiet", "--download-year", this_year()}, PipedInput::Ended, true, false},
+      {"year, input closed", {"--download-year=" + this_year()}, PipedInput::Closed, false, false},
   };
   save_login(password_);
   for (const Case& c : cases) {
@@ -170,10 +172,14 @@ TEST_F(UnattendedE2e, ASuccessfulRunListsWhatItSavedOrStaysSilent) {
       EXPECT_EQ(outcome.output, "");
     } else {
       std::vector<std::string> lines = lines_of(outcome.output);
-      ASSERT_EQ(lines.size(), 4U) << outcome.output;
-      EXPECT_TRUE(lines.front().starts_with("Found: 2  Cached orders: 0  Skipped: 0  Pending: 2")) << lines.front();
-      EXPECT_TRUE(lines.back().starts_with("Downloaded: 2  Skipped: 0  Failed: 0")) << lines.back();
-      std::vector<std::string> listed(lines.begin() + 1, lines.end() - 1);
+      ASSERT_EQ(lines.size(), c.range_line ? 6U : 5U) << outcome.output;
+      EXPECT_TRUE(lines[0].starts_with("Found: 2  Cached orders: 0  Skipped: 0  Pending: 2")) << lines[0];
+      EXPECT_TRUE(lines[3].starts_with("Downloaded: 2  Skipped: 0  Failed: 0")) << lines[3];
+      EXPECT_EQ(lines[4], "Saved in ~/Downloads/Tavrell/" + this_year() + ".");
+      if (c.range_line) {
+        EXPECT_TRUE(lines[5].starts_with("Checked orders from ")) << lines[5];
+      }
+      std::vector<std::string> listed(lines.begin() + 1, lines.begin() + 3);
       std::ranges::sort(listed);
       EXPECT_EQ(listed, files);
     }
@@ -222,10 +228,13 @@ TEST_F(UnattendedE2e, EveryExitStatusHasItsSituation) {
     portal_->faults().add(invoice_route, fault, test_portal::Trigger::only(1));
   };
   const std::string error_500 = "Tavrell returned HTTP 500 Internal Server Error.";
+  const auto recent_range = vendor::invoices::recent_date_range(calendar::today_local()).value();
   const Case cases[] = {
       {"nothing new", [this] { ASSERT_EQ(run({"--download-new", "-q"}).code, 0); }, {"--download-new"}, 0,
        "Found: 2  Cached orders: 2  Skipped: 2  Pending: 0\n"
-       "Downloaded: 0  Skipped: 2  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n",
+       "Downloaded: 0  Skipped: 2  Failed: 0  Naming warnings: 0  Discovery warnings: 0\n"
+       "Checked orders from " + calendar::format_iso_date(recent_range.start) + " to " +
+           calendar::format_iso_date(recent_range.end) + ".\n",
        "", true},
       {"a failed invoice", fail_first_invoice, {"--download-new", "--quiet"}, 3, "", "failed: " + error_500, true},
       {"discovery fails", [this] {
