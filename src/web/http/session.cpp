@@ -96,14 +96,15 @@ struct Session::Impl {
   std::mutex mutex;
   Transfer transfer;
   TransferId last_id = 0;
-  std::optional<Proxy> proxy;
+  SessionSettings settings;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   ~Impl() {
     if (easy) stop_transfer(CURLE_ABORTED_BY_CALLBACK, "session closed");
   }
 
-  std::expected<void, TransportError> configure(const SessionSettings& settings);
+  std::expected<void, TransportError> configure();
+  std::expected<void, TransportError> begin_request();
   std::expected<void, TransportError> configure_request(const Request& request);
   std::expected<void, TransportError> use_url(const url::Url& url);
   void stop_transfer(CURLcode result, std::string detail);
@@ -127,7 +128,7 @@ bool set_option(CURL* easy, CURLoption option, Value value) {
 
 }  // namespace
 
-std::expected<void, TransportError> Session::Impl::configure(const SessionSettings& settings) {
+std::expected<void, TransportError> Session::Impl::configure() {
   CURL* handle = easy.get();
   const bool configured =
       set_option(handle, CURLOPT_PROTOCOLS_STR, "http,https") &&
@@ -252,7 +253,7 @@ void Session::Impl::stop_transfer(CURLcode result, std::string detail) {
     transfer.done = true;
     transfer.result = result;
     transfer.failure_detail = std::move(detail);
-    if (proxy && result != CURLE_OK && result != CURLE_ABORTED_BY_CALLBACK) log_proxy_failure();
+    if (settings.proxy && result != CURLE_OK && result != CURLE_ABORTED_BY_CALLBACK) log_proxy_failure();
   }
 }
 
@@ -263,8 +264,25 @@ void Session::Impl::log_proxy_failure() {
   long tunnel_status = 0;
   curl_easy_getinfo(easy.get(), CURLINFO_HTTP_CONNECTCODE, &tunnel_status);
   logging::warn(log_target, "request through proxy failed",
-                {{"proxy", logging::text(proxy->description())},
+                {{"proxy", logging::text(settings.proxy->description())},
                  {"tunnel_status", static_cast<std::int64_t>(tunnel_status)}});
+}
+
+// A server may close a keep-alive connection while it is idle in the cache. Over TLS its
+// close_notify then waits unread on the socket, so the HTTP library's liveness check takes
+// the connection for alive; the request fails to go out, and the library sends it again on
+// a fresh connection, as it may when no byte of an answer has come back. But it counts those
+// fresh starts for the handle's whole life, not per request, and after the fifth in a run
+// fails the next one outright. Resetting the handle before each request gives every request
+// the library's whole allowance again; the cookies and the connection cache (the multi
+// handle's) are not part of what a reset clears, so requests that follow each other still
+// share one connection.
+std::expected<void, TransportError> Session::Impl::begin_request() {
+  stop_transfer(CURLE_ABORTED_BY_CALLBACK, "superseded");
+  forget_request_data();
+  curl_easy_reset(easy.get());
+  transfer = Transfer();
+  return configure();
 }
 
 // The easy handle keeps pointers to the header list and the URL of the last request; they
@@ -370,8 +388,8 @@ std::expected<std::unique_ptr<Session>, TransportError> Session::create(
   impl->easy.reset(curl_easy_init());
   impl->multi.reset(curl_multi_init());
   if (!impl->easy || !impl->multi) return std::unexpected(failed);
-  impl->proxy = settings.proxy;
-  if (auto configured = impl->configure(settings); !configured) {
+  impl->settings = settings;
+  if (auto configured = impl->configure(); !configured) {
     return std::unexpected(configured.error());
   }
   return std::unique_ptr<Session>(new Session(std::move(impl)));
@@ -380,12 +398,14 @@ std::expected<std::unique_ptr<Session>, TransportError> Session::create(
 std::expected<ResponseHead, TransportError> Session::start(const Request& request,
                                                            Clock::time_point deadline) {
   std::lock_guard lock(impl_->mutex);
-  impl_->stop_transfer(CURLE_ABORTED_BY_CALLBACK, "superseded");
-  impl_->forget_request_data();
-  impl_->transfer = Transfer();
+  const auto begun = impl_->begin_request();
   auto& transfer = impl_->transfer;
   transfer.id = ++impl_->last_id;
   transfer.deadline = deadline;
+  if (!begun) {
+    transfer.done = true;
+    return std::unexpected(begun.error());
+  }
   if (auto configured = impl_->configure_request(request); !configured) {
     impl_->stop_transfer(CURLE_ABORTED_BY_CALLBACK, configured.error().detail());
     return std::unexpected(configured.error());
