@@ -1,7 +1,10 @@
 #include "ui/download_invoices.hpp"
 
+#include "ui/connection_cause.hpp"
+
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <expected>
 #include <variant>
 
@@ -12,6 +15,7 @@
 #include "platform/standard_error.hpp"
 #include "platform/standard_output.hpp"
 #include "text/utf8.hpp"
+#include "ui/connection_cause.hpp"
 #include "ui/folder_sync_report.hpp"
 #include "ui/log_location.hpp"
 #include "ui/progress_terminal.hpp"
@@ -93,6 +97,7 @@ void download_invoices(std::optional<std::int32_t> year, const vendor::VendorCli
   if (!report) {
     print_discovery_warnings(report.error().warnings);
     platform::write_standard_error_line(fmt::format("Could not discover invoices: {}", report.error().message()));
+    if (const auto* vendor_error = report.error().failure.vendor_error()) print_connection_cause(*vendor_error);
     report_folder_sync_failures();
     print_log_hint();
     return;
@@ -123,10 +128,17 @@ void print_summary(const batch::BatchSummary& summary, std::size_t discovery_war
     platform::write_standard_error_line(fmt::format("Invoice {} naming warning: {}",
                                                     safe_invoice_id(naming.invoice_id), naming.warning.message()));
   }
+  // Once a connection is down, every invoice after it fails the same way: each cause is told once.
+  std::vector<std::string> causes;
   for (const auto& failure : summary.failures) {
     platform::write_standard_error_line(
         fmt::format("Invoice {} failed: {}", safe_invoice_id(failure.invoice_id), failure.error.message()));
+    const auto* download_error = failure.error.download_error();
+    const auto* vendor_error = download_error ? download_error->vendor_error() : nullptr;
+    const auto cause = vendor_error ? connection_cause_line(*vendor_error) : std::nullopt;
+    if (cause && std::ranges::find(causes, *cause) == causes.end()) causes.push_back(*cause);
   }
+  for (const auto& cause : causes) platform::write_standard_error_line(cause);
   if (const auto& stop = summary.stop) {
     platform::write_standard_error_line(
         fmt::format("Stopped after invoice {} because download history could not be saved: {}",

@@ -16,6 +16,7 @@
 #include "platform/library_messages.hpp"
 #include "platform/standard_error.hpp"
 #include "platform/terminal.hpp"
+#include "ui/connection_cause.hpp"
 #include "ui/download_invoices.hpp"
 #include "ui/folder_sync_report.hpp"
 #include "ui/log_location.hpp"
@@ -43,6 +44,7 @@ int report_login_failure(const logging::LoggingGuard& guard, const LoginCheckErr
     guard.record_failure(login_operation);
   }
   platform::write_standard_error_line(error.message());
+  if (const vendor::VendorError* vendor_error = error.vendor_error()) print_connection_cause(*vendor_error);
   print_log_location(guard);
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "logging/event.hpp"
 #include "web/ascii.hpp"
+#include "web/http/curl_failure.hpp"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -73,7 +74,12 @@ struct Transfer {
   bool done = false;
   CURLcode result = CURLE_OK;
   std::string failure_detail;
+  LibraryFailure library_failure;
   Clock::time_point deadline;
+
+  // For the log: the method, and the address without its query, which may carry ids.
+  std::string_view method;
+  std::string address;
 
   std::optional<std::uint16_t> status;
   std::vector<HeaderField> headers;
@@ -109,6 +115,7 @@ struct Session::Impl {
   std::expected<void, TransportError> use_url(const url::Url& url);
   void stop_transfer(CURLcode result, std::string detail);
   void log_proxy_failure();
+  void log_failure();
   void forget_request_data();
   void collect_finished();
   template <typename Ready>
@@ -197,6 +204,8 @@ std::expected<void, TransportError> Session::Impl::use_url(const url::Url& url) 
 
 std::expected<void, TransportError> Session::Impl::configure_request(const Request& request) {
   CURL* handle = easy.get();
+  transfer.method = request.body || request.method == Method::Post ? "POST" : "GET";
+  transfer.address = request.url.origin().serialize() + std::string(request.url.pathname());
   if (auto used = use_url(request.url); !used) return used;
 
   std::vector<std::string> lines;
@@ -253,8 +262,29 @@ void Session::Impl::stop_transfer(CURLcode result, std::string detail) {
     transfer.done = true;
     transfer.result = result;
     transfer.failure_detail = std::move(detail);
-    if (settings.proxy && result != CURLE_OK && result != CURLE_ABORTED_BY_CALLBACK) log_proxy_failure();
+    if (result != CURLE_OK && result != CURLE_ABORTED_BY_CALLBACK) {
+      if (settings.proxy) log_proxy_failure();
+      log_failure();
+    }
   }
+}
+
+// Every failed request leaves the library's own code and text in the log, so that a refused,
+// a reset and a timed-out connection can be told apart there, though the user sees one message
+// for all of them.
+void Session::Impl::log_failure() {
+  auto& failure = transfer.library_failure;
+  failure.code = transfer.result;
+  failure.through_proxy = settings.proxy.has_value();
+  curl_easy_getinfo(easy.get(), CURLINFO_OS_ERRNO, &failure.os_errno);
+  curl_easy_getinfo(easy.get(), CURLINFO_HTTP_CONNECTCODE, &failure.tunnel_status);
+  logging::warn(log_target, "request failed",
+                {{"method", logging::display(transfer.method)},
+                 {"url", logging::text(transfer.address)},
+                 {"curl_code", logging::display(curl_code_name(failure.code))},
+                 {"curl_error", logging::text(curl_code_text(failure.code))},
+                 {"os_errno", static_cast<std::int64_t>(failure.os_errno)},
+                 {"cause", logging::display(connection_problem_name(connection_problem(failure)))}});
 }
 
 // A failure behind a proxy may be the proxy's own (refused, asking for credentials, not
@@ -330,7 +360,8 @@ void Session::Impl::drive_until(Ready ready) {
 }
 
 TransportError Session::Impl::failure() const {
-  return TransportError(kind_of(transfer.result), transfer.failure_detail);
+  return TransportError(kind_of(transfer.result), transfer.failure_detail,
+                        connection_problem(transfer.library_failure));
 }
 
 std::size_t Session::Impl::on_header(char* data, std::size_t size, std::size_t count, void* self) {
