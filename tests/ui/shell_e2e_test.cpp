@@ -25,6 +25,7 @@
 #include "credentials/keyring_credential_store.hpp"
 #include "portal/loopback_proxy.hpp"
 #include "portal/sample_model.hpp"
+#include "portal/served_portal.hpp"
 #include "portal/test_portal.hpp"
 #include "support/basic_authorization.hpp"
 #include "support/download_invariants.hpp"
@@ -679,6 +680,34 @@ TEST_F(ShellE2e, ARefusingProxyEndsTheLoginWithTheNetworkError) {
     EXPECT_TRUE(log.contains("error_kind=\"vendor_network\"")) << log;
     EXPECT_TRUE(log.contains(" cause=proxy_refused")) << log;
   }
+}
+
+// --- A portal that closes idle connections ---------------------------------------------------
+
+// The user sits at the menu long enough for the portal to close the idle connection (with a
+// TLS close_notify, as most servers do), then gives a command; again and again in one run,
+// far more often than the HTTP library would reconnect one handle on its own.
+TEST_F(ShellE2e, EveryCommandAfterTheMenuSatIdleSucceeds) {
+  test_portal::TestPortal portal(test_portal::three_order_model(calendar::today_local(), password_),
+                                 {.https = true, .keep_alive_seconds = 1});
+  save_login(password_);
+  test_support::PtyOptions options = sandbox_->pty_options();
+  options.environment.emplace_back("TVX_TEST_PORTAL_URL", portal.base_url());
+  ProgramRun process(program, std::move(options));
+  constexpr int commands = 50;
+  for (int command = 1; command <= commands; ++command) {
+    SCOPED_TRACE(fmt::format("command {}", command));
+    // Every connection so far has been closed by the portal: the next request finds its
+    // connection dead.
+    ASSERT_TRUE(test_portal::wait_for_closed_connections(portal, portal.connection_count()));
+    ASSERT_TRUE(process.choose("Download new invoices"));
+    ASSERT_TRUE(process.expect_next(command == 1 ? "Downloaded: 2  Skipped: 0  Failed: 0"
+                                                 : "Downloaded: 0  Skipped: 2  Failed: 0"));
+  }
+  ASSERT_TRUE(process.choose("Exit"));
+  expect_exit(process, 0);
+  EXPECT_FALSE(process.text().contains("Could not connect")) << process.text();
+  EXPECT_GE(portal.connection_count(), static_cast<std::size_t>(commands));
 }
 
 // --- A portal that cannot be reached ----------------------------------------------------------
