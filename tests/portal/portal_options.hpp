@@ -26,7 +26,10 @@ struct PortalOptions {
   int port = 0;                    // 0: any free port
   ServerCertificate certificate = ServerCertificate::TestCa;
   std::size_t threads = 16;        // connections served at the same time
-  int keep_alive_seconds = 5;      // how long an idle connection is kept open; 0: closed right after each answer
+  // How long an idle connection is kept open. 0 closes it as soon as it is idle: right after
+  // each answer, and with the library's own close also a new connection whose first request
+  // takes longer than about 10 ms to arrive.
+  int keep_alive_seconds = 5;
   IdleClose idle_close = IdleClose::WithCloseNotify;
 
   bool operator==(const PortalOptions&) const = default;
