@@ -109,6 +109,7 @@ struct Session::Impl {
     if (easy) stop_transfer(CURLE_ABORTED_BY_CALLBACK, "session closed");
   }
 
+  std::expected<void, TransportError> switch_cookies_on();
   std::expected<void, TransportError> configure();
   std::expected<void, TransportError> begin_request();
   std::expected<void, TransportError> configure_request(const Request& request);
@@ -135,15 +136,25 @@ bool set_option(CURL* easy, CURLoption option, Value value) {
 
 }  // namespace
 
+// Handing curl a cookie line switches its cookie engine on; an empty line adds no cookie. No
+// cookie file is read and, with no cookie jar file set, none is ever written. The engine and
+// its cookies outlive a reset of the handle, so this is done once. (The usual switch, an
+// empty cookie file name, lives in the options a reset clears, and a reset in this curl
+// drops that list of file names without freeing it.)
+std::expected<void, TransportError> Session::Impl::switch_cookies_on() {
+  if (!set_option(easy.get(), CURLOPT_COOKIELIST, "")) {
+    return std::unexpected(
+        TransportError(TransportError::Kind::Initialization, "could not switch the cookies on"));
+  }
+  return {};
+}
+
 std::expected<void, TransportError> Session::Impl::configure() {
   CURL* handle = easy.get();
   const bool configured =
       set_option(handle, CURLOPT_PROTOCOLS_STR, "http,https") &&
       set_option(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") &&
       set_option(handle, CURLOPT_FOLLOWLOCATION, 0L) &&
-      // An empty file name switches the cookie engine on without reading any file; with no
-      // cookie jar file set, cookies are never written either.
-      set_option(handle, CURLOPT_COOKIEFILE, "") &&
       set_option(handle, CURLOPT_USERAGENT, settings.user_agent.c_str()) &&
       set_option(handle, CURLOPT_CONNECTTIMEOUT_MS,
                  static_cast<long>(settings.connect_timeout.count())) &&
@@ -305,8 +316,8 @@ void Session::Impl::log_proxy_failure() {
 // fresh starts for the handle's whole life, not per request, and after the fifth in a run
 // fails the next one outright. Resetting the handle before each request gives every request
 // the library's whole allowance again; the cookies and the connection cache (the multi
-// handle's) are not part of what a reset clears, so requests that follow each other still
-// share one connection.
+// handle's) are not part of what a reset clears, so the session stays signed in and
+// requests that follow each other still share one connection.
 std::expected<void, TransportError> Session::Impl::begin_request() {
   stop_transfer(CURLE_ABORTED_BY_CALLBACK, "superseded");
   forget_request_data();
@@ -420,6 +431,7 @@ std::expected<std::unique_ptr<Session>, TransportError> Session::create(
   impl->multi.reset(curl_multi_init());
   if (!impl->easy || !impl->multi) return std::unexpected(failed);
   impl->settings = settings;
+  if (auto cookies = impl->switch_cookies_on(); !cookies) return std::unexpected(cookies.error());
   if (auto configured = impl->configure(); !configured) {
     return std::unexpected(configured.error());
   }
