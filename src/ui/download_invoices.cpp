@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <expected>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/standard_output.hpp"
 #include "text/path_text.hpp"
 #include "text/utf8.hpp"
+#include "ui/connection_cause.hpp"
 #include "ui/folder_sync_report.hpp"
 #include "ui/log_location.hpp"
 #include "ui/progress_terminal.hpp"
@@ -139,6 +141,7 @@ std::optional<batch::BatchSummary> download_invoices(std::optional<std::int32_t>
   if (!report) {
     print_discovery_warnings(report.error().warnings);
     platform::write_standard_error_line(fmt::format("Could not discover invoices: {}", report.error().message()));
+    if (const auto* vendor_error = report.error().failure.vendor_error()) print_connection_cause(*vendor_error);
     report_folder_sync_failures();
     print_log_hint();
     return std::nullopt;
@@ -181,10 +184,17 @@ void print_summary_problems(const batch::BatchSummary& summary) {
     platform::write_standard_error_line(fmt::format("Invoice {} naming warning: {}",
                                                     safe_invoice_id(naming.invoice_id), naming.warning.message()));
   }
+  // Once a connection is down, every invoice after it fails the same way: each cause is told once.
+  std::vector<std::string> causes;
   for (const auto& failure : summary.failures) {
     platform::write_standard_error_line(
         fmt::format("Invoice {} failed: {}", safe_invoice_id(failure.invoice_id), failure.error.message()));
+    const auto* download_error = failure.error.download_error();
+    const auto* vendor_error = download_error ? download_error->vendor_error() : nullptr;
+    const auto cause = vendor_error ? connection_cause_line(*vendor_error) : std::nullopt;
+    if (cause && std::ranges::find(causes, *cause) == causes.end()) causes.push_back(*cause);
   }
+  for (const auto& cause : causes) platform::write_standard_error_line(cause);
   if (const auto& stop = summary.stop) {
     platform::write_standard_error_line(
         fmt::format("Stopped after invoice {} because download history could not be saved: {}",

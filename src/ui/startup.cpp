@@ -25,6 +25,7 @@
 #include "platform/terminal.hpp"
 #include "text/path_text.hpp"
 #include "ui/command_line.hpp"
+#include "ui/connection_cause.hpp"
 #include "ui/download_invoices.hpp"
 #include "ui/exit_status.hpp"
 #include "ui/folder_sync_report.hpp"
@@ -54,6 +55,7 @@ int report_login_failure(const logging::LoggingGuard& guard, const LoginCheckErr
     guard.record_failure(login_operation);
   }
   platform::write_standard_error_line(error.message());
+  if (const vendor::VendorError* vendor_error = error.vendor_error()) print_connection_cause(*vendor_error);
   print_log_location(guard);
   return exit_status::failed;
 }

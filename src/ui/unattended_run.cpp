@@ -9,6 +9,7 @@
 #include "paths/app_paths.hpp"
 #include "platform/standard_error.hpp"
 #include "state/download_state.hpp"
+#include "ui/connection_cause.hpp"
 #include "ui/download_invoices.hpp"
 #include "ui/exit_status.hpp"
 #include "ui/log_location.hpp"
@@ -37,6 +38,7 @@ std::expected<vendor::VendorClient, int> sign_in(const logging::LoggingGuard& gu
     guard.record_failure(login_operation);
   }
   platform::write_standard_error_line(client.error().message());
+  if (const vendor::VendorError* vendor_error = client.error().vendor_error()) print_connection_cause(*vendor_error);
   const bool needs_a_new_login = client.error().needs_a_new_login();
   if (needs_a_new_login) platform::write_standard_error_line(save_login_advice);
   print_log_location(guard);

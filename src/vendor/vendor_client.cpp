@@ -45,11 +45,11 @@ ClientSettings ClientSettings::product() {
 
 VendorError to_vendor_error(const web::http::TransportError& error) {
   switch (error.kind()) {
-    case web::http::TransportError::Kind::Timeout: return VendorError::timeout();
+    case web::http::TransportError::Kind::Timeout: return VendorError::timeout(error.problem());
     case web::http::TransportError::Kind::RedirectRefused: return VendorError::redirect();
     case web::http::TransportError::Kind::Initialization:
     case web::http::TransportError::Kind::TooLarge:
-    case web::http::TransportError::Kind::Network: return VendorError::network();
+    case web::http::TransportError::Kind::Network: return VendorError::network(error.problem());
   }
   logging::panic("a transport error has one of its declared kinds");
 }

@@ -40,6 +40,18 @@ VendorError VendorError::http_status(std::uint16_t status) {
   return error;
 }
 
+VendorError VendorError::timeout(web::http::ConnectionProblem problem) {
+  VendorError error(Variant::Timeout);
+  error.problem_ = problem;
+  return error;
+}
+
+VendorError VendorError::network(web::http::ConnectionProblem problem) {
+  VendorError error(Variant::Network);
+  error.problem_ = problem;
+  return error;
+}
+
 VendorError VendorError::invalid_year(std::int32_t year) {
   VendorError error(Variant::InvalidYear);
   error.year_ = year;
@@ -65,6 +77,7 @@ VendorError::VendorError(const VendorError& other)
       status_(other.status_),
       year_(other.year_),
       order_field_(other.order_field_),
+      problem_(other.problem_),
       discovery_(other.discovery_ ? std::make_unique<Discovery>(*other.discovery_) : nullptr) {}
 
 VendorError& VendorError::operator=(const VendorError& other) {
@@ -146,6 +159,11 @@ std::optional<std::uint16_t> VendorError::http_status() const {
 std::optional<std::string_view> VendorError::order_number() const {
   if (discovery_) return discovery_->order_number;
   return std::nullopt;
+}
+
+web::http::ConnectionProblem VendorError::connection_problem() const {
+  if (discovery_) return discovery_->source.connection_problem();
+  return problem_;
 }
 
 const VendorError* VendorError::cause() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/http/transport_error.hpp"
 #include "web/url/url.hpp"
 
 #include <cstdint>
@@ -45,8 +46,9 @@ class VendorError {
   static VendorError credentials_rejected() { return VendorError(Variant::CredentialsRejected); }
   static VendorError unexpected_response() { return VendorError(Variant::UnexpectedResponse); }
   static VendorError http_status(std::uint16_t status);
-  static VendorError timeout() { return VendorError(Variant::Timeout); }
-  static VendorError network() { return VendorError(Variant::Network); }
+  // `problem`: what is known of why the connection failed, for the line that helps the user.
+  static VendorError timeout(web::http::ConnectionProblem problem = web::http::ConnectionProblem::Unknown);
+  static VendorError network(web::http::ConnectionProblem problem = web::http::ConnectionProblem::Unknown);
   static VendorError redirect() { return VendorError(Variant::Redirect); }
   static VendorError invalid_date_range() { return VendorError(Variant::InvalidDateRange); }
   static VendorError invalid_year(std::int32_t year);
@@ -95,6 +97,10 @@ class VendorError {
   // The order number of an OrderInvoiceDiscovery.
   std::optional<std::string_view> order_number() const;
 
+  // Why the connection of a Timeout or Network error failed, looking through wrappers;
+  // Unknown for every other variant.
+  web::http::ConnectionProblem connection_problem() const;
+
   // The wrapped error of an OrderInvoiceDiscovery; nothing for every other variant.
   const VendorError* cause() const;
 
@@ -107,6 +113,7 @@ class VendorError {
   std::uint16_t status_ = 0;
   std::int32_t year_ = 0;
   OrderField order_field_ = OrderField::OrderNumber;
+  web::http::ConnectionProblem problem_ = web::http::ConnectionProblem::Unknown;
   std::unique_ptr<Discovery> discovery_;
 };
 

@@ -518,7 +518,9 @@ TEST_F(ProgramFaults, EveryFaultKeepsTheUsersFilesTheHistoryAndThePasswordSafe) 
        fmt::format("Could not discover invoices: Could not discover invoices for order {}{} ({}{}): Tavrell returned "
                    "an unrecognized page.",
                    this_year(), first.order_nid, portal_.base_url(), detail_path.substr(1))},
-      {"a certificate nobody trusts", {}, Action::SignInOnly, network + "\r\nMore details are available in ",
+      {"a certificate nobody trusts", {}, Action::SignInOnly,
+       network + "\r\nCause: the server's certificate is not trusted. Check the network connection and the proxy "
+                 "settings.\r\nMore details are available in ",
        Standing::Nothing,
        Surroundings::UntrustedCertificate},
       // The file system.

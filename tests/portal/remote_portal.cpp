@@ -59,6 +59,10 @@ std::size_t RemotePortal::connection_count() const {
   return static_cast<std::size_t>(wire::decode_number(service_.exchange("GET", path_ + "/connections")));
 }
 
+std::size_t RemotePortal::closed_connection_count() const {
+  return static_cast<std::size_t>(wire::decode_number(service_.exchange("GET", path_ + "/closed-connections")));
+}
+
 void RemotePortal::clear_log() { service_.exchange("DELETE", path_ + "/requests"); }
 
 }  // namespace tavrell_downloader::test_portal

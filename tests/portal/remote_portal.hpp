@@ -60,6 +60,7 @@ class RemotePortal {
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests_to(std::string_view path) const;
   std::size_t connection_count() const;
+  std::size_t closed_connection_count() const;
   void clear_log();
 
  private:

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <charconv>
@@ -75,6 +77,18 @@ void listen_exclusively(int socket) {
 }
 
 void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+std::optional<std::chrono::milliseconds> idle_time(int socket) {
+  tcp_info info{};
+  socklen_t length = sizeof(info);
+  if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_state != TCP_ESTABLISHED) {
+    return std::nullopt;
+  }
+  // Bytes not yet sent or not yet acknowledged: an answer still on its way.
+  int queued = 0;
+  if (ioctl(socket, TIOCOUTQ, &queued) != 0 || queued != 0) return std::nullopt;
+  return std::chrono::milliseconds(std::min(info.tcpi_last_data_sent, info.tcpi_last_data_recv));
+}
 
 void shut_down_connections(int local_port) {
   for_each_connection(local_port, [](int socket, int) {

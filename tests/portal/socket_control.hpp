@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 // The few things the portal does to its accepted sockets behind the HTTP library's back:
@@ -20,6 +21,10 @@ void listen_exclusively(int socket);
 // Writing to a connection the peer has closed fails with EPIPE instead of ending the process;
 // a client that gives up on a body must never take the test process down with it.
 void ignore_broken_pipes();
+
+// How long a connected TCP socket has neither sent nor received data, once everything it sent
+// has been acknowledged; nothing while data is still on its way or the socket cannot tell.
+std::optional<std::chrono::milliseconds> idle_time(int socket);
 
 // Shuts down every connected socket of this process whose local port is `local_port`, so
 // that threads waiting on those connections return at once.

@@ -75,13 +75,25 @@ std::unique_ptr<httplib::Server> make_server(const PortalOptions& options) {
 TestPortal::TestPortal(Model model, PortalOptions options)
     : options_(std::move(options)), model_(std::move(model)), server_(make_server(options_)) {
   socket_control::ignore_broken_pipes();
-  server_->new_task_queue = [this] { return new ConnectionTracker(options_.threads, connections_); };
+  server_->new_task_queue = [this] {
+    return new ConnectionTracker(options_.threads, connections_, [this](std::size_t id) {
+      if (idle_closer_) idle_closer_->forget(id);
+      ++closed_connections_;
+    });
+  };
   server_->set_keep_alive_max_count(1'000'000);
-  server_->set_keep_alive_timeout(options_.keep_alive_seconds);
+  // The library's own keep-alive timeout ends a TLS connection with a close_notify; where
+  // there must be none, the idle closer comes first.
+  const bool library_closes = options_.idle_close == IdleClose::WithCloseNotify;
+  server_->set_keep_alive_timeout(options_.keep_alive_seconds + (library_closes ? 0 : 60));
   server_->set_write_timeout(60);
   server_->set_tcp_nodelay(true);
   server_->set_socket_options(socket_control::listen_exclusively);
   auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+  // The library calls its logger once the answer has been written, body and all.
+  server_->set_logger([this](const httplib::Request&, const httplib::Response&) {
+    if (idle_closer_) idle_closer_->note_answered(ConnectionTracker::current_connection_id());
+  });
   server_->Get(".*", handler);
   server_->Post(".*", handler);
 
@@ -89,6 +101,9 @@ TestPortal::TestPortal(Model model, PortalOptions options)
                              : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
   if (port_ <= 0) {
     throw std::runtime_error(fmt::format("test portal: cannot listen on {} port {}", options_.host, options_.port));
+  }
+  if (!library_closes) {
+    idle_closer_ = std::make_unique<IdleCloser>(port_, std::chrono::seconds(options_.keep_alive_seconds));
   }
   listener_ = std::thread([this] { server_->listen_after_bind(); });
   // The library has no "ready" signal; it is listening once it reports running.
@@ -165,6 +180,8 @@ void TestPortal::record(const httplib::Request& request) {
 }
 
 void TestPortal::handle(const httplib::Request& request, httplib::Response& response) {
+  const std::size_t connection = ConnectionTracker::current_connection_id();
+  if (idle_closer_ && !idle_closer_->note_answering(connection, request.remote_port)) return;
   record(request);
   const Fault fault = faults_.next_for(request.path);
   std::string session = session_cookie(request.get_header_value("Cookie"));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "portal/faults.hpp"
+#include "portal/idle_closer.hpp"
 #include "portal/model.hpp"
 #include "portal/portal_options.hpp"
 #include "portal/request_log.hpp"
@@ -60,6 +61,9 @@ class TestPortal {
   std::vector<RecordedRequest> requests_to(std::string_view path) const;
   // Connections accepted since the start or the last clear_log().
   std::size_t connection_count() const { return connections_.load(); }
+  // Connections that have ended since the start, whichever side closed them; never cleared, so
+  // that a test can wait for the next one to end.
+  std::size_t closed_connection_count() const { return closed_connections_.load(); }
   void clear_log();
 
  private:
@@ -88,9 +92,11 @@ class TestPortal {
   Sessions sessions_;
   RequestLog log_;
   std::atomic<std::size_t> connections_{0};
+  std::atomic<std::size_t> closed_connections_{0};
   StopSignal stop_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
+  std::unique_ptr<IdleCloser> idle_closer_;
   std::thread listener_;
 };
 

@@ -31,7 +31,8 @@ Model model_with_every_field() {
 TEST(PortalWire, ModelsAndOptionsArriveAsSent) {
   const Model model = model_with_every_field();
   const PortalOptions options{.https = true, .host = "127.0.0.2", .port = 4433,
-                              .certificate = ServerCertificate::Untrusted, .threads = 2, .keep_alive_seconds = 0};
+                              .certificate = ServerCertificate::Untrusted, .threads = 2, .keep_alive_seconds = 0,
+                              .idle_close = IdleClose::WithoutCloseNotify};
   EXPECT_EQ(wire::decode_model(wire::encode(model)), model);
   EXPECT_EQ(wire::decode_model(wire::encode(Model{})), Model{});
 

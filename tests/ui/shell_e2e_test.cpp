@@ -25,10 +25,12 @@
 #include "credentials/keyring_credential_store.hpp"
 #include "portal/loopback_proxy.hpp"
 #include "portal/sample_model.hpp"
+#include "portal/served_portal.hpp"
 #include "portal/test_portal.hpp"
 #include "support/basic_authorization.hpp"
 #include "support/download_invariants.hpp"
 #include "support/file_text.hpp"
+#include "support/silent_listener.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/pty_driver.hpp"
 #include "support/scoped_mount.hpp"
@@ -631,7 +633,9 @@ TEST_F(ShellE2e, ARefusingProxyEndsTheLoginWithTheNetworkError) {
     const fs::path data_home = sandbox_->root() / ("data-" + c.name);
     sandbox_->set_environment("https_proxy", proxy.url());
     ProgramRun process = start(data_home);
-    ASSERT_TRUE(process.expect_next("Could not connect to Tavrell or read its response."));
+    ASSERT_TRUE(process.expect_next("Could not connect to Tavrell or read its response.\r\n"
+                                    "Cause: the proxy refused the connection. "
+                                    "Check the network connection and the proxy settings."));
     expect_exit(process, 1);
     EXPECT_EQ(portal_->connection_count(), 0u);
     const std::string log = testing::read_all_files_below(data_home);
@@ -639,6 +643,89 @@ TEST_F(ShellE2e, ARefusingProxyEndsTheLoginWithTheNetworkError) {
                                          proxy.port(), c.tunnel_status)))
         << log;
     EXPECT_TRUE(log.contains("error_kind=\"vendor_network\"")) << log;
+    EXPECT_TRUE(log.contains(" cause=proxy_refused")) << log;
+  }
+}
+
+// --- A portal that closes idle connections ---------------------------------------------------
+
+// The user sits at the menu long enough for the portal to close the idle connection (with a
+// TLS close_notify, as most servers do), then gives a command; again and again in one run,
+// far more often than the HTTP library would reconnect one handle on its own.
+TEST_F(ShellE2e, EveryCommandAfterTheMenuSatIdleSucceeds) {
+  test_portal::TestPortal portal(test_portal::three_order_model(calendar::today_local(), password_),
+                                 {.https = true, .keep_alive_seconds = 1});
+  save_login(password_);
+  test_support::PtyOptions options = sandbox_->pty_options();
+  options.environment.emplace_back("TVX_TEST_PORTAL_URL", portal.base_url());
+  ProgramRun process(program, std::move(options));
+  constexpr int commands = 50;
+  for (int command = 1; command <= commands; ++command) {
+    SCOPED_TRACE(fmt::format("command {}", command));
+    // Every connection so far has been closed by the portal: the next request finds its
+    // connection dead.
+    ASSERT_TRUE(test_portal::wait_for_closed_connections(portal, portal.connection_count()));
+    ASSERT_TRUE(process.choose("Download new invoices"));
+    ASSERT_TRUE(process.expect_next(command == 1 ? "Downloaded: 2  Skipped: 0  Failed: 0"
+                                                 : "Downloaded: 0  Skipped: 2  Failed: 0"));
+  }
+  ASSERT_TRUE(process.choose("Exit"));
+  expect_exit(process, 0);
+  EXPECT_FALSE(process.text().contains("Could not connect")) << process.text();
+  EXPECT_GE(portal.connection_count(), static_cast<std::size_t>(commands));
+}
+
+// --- A portal that cannot be reached ----------------------------------------------------------
+
+// The portal's message stays as it is; the line below it says why in plain words and what to
+// check, and the log names the HTTP library's own code and text, so that a refused, a
+// resolution failure, a time-out and a refused certificate can be told apart there.
+TEST_F(ShellE2e, AnUnreachablePortalIsReportedWithItsCause) {
+  struct Case {
+    std::string name;
+    std::string base_url;
+    std::string message;
+    std::string cause;
+    std::string log_fields;
+  };
+  const std::string network = "Could not connect to Tavrell or read its response.";
+  const std::string hint = " Check the network connection and the proxy settings.";
+  std::string nobody_listens;
+  {
+    test_portal::TestPortal gone(test_portal::Model{}, {.https = true});
+    nobody_listens = gone.base_url();
+  }
+  test_support::SilentListener silent;
+  test_portal::TestPortal untrusted(test_portal::three_order_model(calendar::today_local(), password_),
+                                    {.https = true, .certificate = test_portal::ServerCertificate::Untrusted});
+  const Case cases[] = {
+      {"refused", nobody_listens, network, "Cause: Tavrell's server refused the connection." + hint,
+       "curl_code=CURLE_COULDNT_CONNECT curl_error=\"Couldn't connect to server\" os_errno=111 cause=connection_refused"},
+      {"unresolvable", "https://portal.invalid/", network,
+       "Cause: the name of Tavrell's server could not be resolved." + hint,
+       "curl_code=CURLE_COULDNT_RESOLVE_HOST curl_error=\"Couldn't resolve host name\" os_errno=0 "
+       "cause=name_not_resolved"},
+      {"timed out", silent.https_base_url(), "The connection to Tavrell timed out.",
+       "Cause: Tavrell's server did not answer in time." + hint,
+       "curl_code=CURLE_OPERATION_TIMEDOUT curl_error=\"Timeout was reached\""},
+      {"untrusted certificate", untrusted.base_url(), network, "Cause: the server's certificate is not trusted." + hint,
+       "curl_code=CURLE_PEER_FAILED_VERIFICATION curl_error=\"SSL peer certificate or SSH remote key was not OK\" "
+       "os_errno=0 cause=certificate_not_trusted"},
+  };
+  save_login(password_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data_home = sandbox_->root() / ("data-" + c.name);
+    test_support::PtyOptions options = sandbox_->pty_options();
+    options.environment.emplace_back("XDG_DATA_HOME", data_home.string());
+    options.environment.emplace_back("TVX_TEST_PORTAL_URL", c.base_url);
+    ProgramRun process(program, std::move(options));
+    ASSERT_TRUE(process.expect_next(c.message + "\r\n" + c.cause, 60s));
+    ASSERT_TRUE(process.expect_next("More details are available in"));
+    expect_exit(process, 1);
+    const std::string log = testing::read_all_files_below(data_home);
+    EXPECT_TRUE(log.contains("request failed method=GET url=\"" + c.base_url + "\" " + c.log_fields))
+        << log;
   }
 }
 

@@ -337,6 +337,75 @@ TEST(VendorClientFailures, RefusedConnectionIsANetworkError) {
   EXPECT_EQ(page.error().variant(), VendorError::Variant::Network);
 }
 
+// --- Connections the portal closed while the client was idle -------------------------------
+
+// A server closes a keep-alive connection that stayed idle; the client finds out only when it
+// next uses it. Whatever the way of closing, and however often it happens in one client's
+// life, the request goes out again on a fresh connection, and a form reaches the server once.
+struct IdleCloseCase {
+  std::string name;
+  bool https;
+  test_portal::IdleClose idle_close;
+  bool sign_in;  // the sign-in form's POST, or a page GET
+};
+
+// The sign-in form as the portal's page sends it.
+std::expected<std::string, VendorError> post_sign_in_form(const VendorClient& client) {
+  const std::array<web::url::FormField, 5> form{{
+      {"kundennr", "4711"},
+      {"kundenpasswort", "p\u00e4 ss&=+"},
+      {"DoLogin", "1"},
+      {"CurrentUrl", "/"},
+      {"kundenholensubmit", ""},
+  }};
+  TRY_ASSIGN(auto answer, client.send_request({.method = web::http::Method::Post,
+                                               .url = client.base_url(),
+                                               .body = web::http::form_body(form)}));
+  return client.read_html(std::move(answer));
+}
+
+class VendorClientIdleClose : public ::testing::TestWithParam<IdleCloseCase> {};
+
+TEST_P(VendorClientIdleClose, EveryRequestOnAConnectionTheServerClosedSucceeds) {
+  const IdleCloseCase& c = GetParam();
+  // Far more than the five reconnects the HTTP library allows one handle in its life.
+  constexpr std::size_t tries = 50;
+  // The HTTP library's own keep-alive timeout (the close_notify rows) counts whole seconds and
+  // also runs before a connection's first request, so it gets one second; the portal's own
+  // closer waits for a first answer and can close right after every one.
+  const int idle_seconds = c.idle_close == test_portal::IdleClose::WithCloseNotify ? 1 : 0;
+  ServedPortal portal(one_customer(), {.https = c.https, .keep_alive_seconds = idle_seconds, .idle_close = c.idle_close});
+  const auto client = client_for(portal);
+  for (std::size_t attempt = 1; attempt <= tries; ++attempt) {
+    // The previous attempt's connection must be gone before this one starts.
+    ASSERT_TRUE(test_portal::wait_for_closed_connections(portal, portal.connection_count())) << "attempt " << attempt;
+    const auto page = c.sign_in ? post_sign_in_form(client) : get_page(client, "/");
+    ASSERT_TRUE(page) << "attempt " << attempt << ": " << page.error().message();
+  }
+  if (c.sign_in) {
+    std::size_t forms = 0;
+    for (const auto& request : portal.requests_to("/")) forms += request.method == "POST" ? 1 : 0;
+    EXPECT_EQ(forms, tries) << "a form reached the portal twice";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VendorClientIdleClose,
+    ::testing::Values(IdleCloseCase{"GetAfterCloseNotify", true, test_portal::IdleClose::WithCloseNotify, false},
+           IdleCloseCase{"SignInAfterCloseNotify", true, test_portal::IdleClose::WithCloseNotify, true},
+           IdleCloseCase{"GetAfterSocketClosed", true, test_portal::IdleClose::WithoutCloseNotify, false},
+           IdleCloseCase{"SignInAfterSocketClosed", true, test_portal::IdleClose::WithoutCloseNotify, true},
+           IdleCloseCase{"SignInOverPlainHttp", false, test_portal::IdleClose::WithoutCloseNotify, true}),
+    [](const ::testing::TestParamInfo<IdleCloseCase>& info) { return info.param.name; });
+
+// While requests follow each other, they share one connection.
+TEST(VendorClientConnections, RequestsInQuickSuccessionShareOneConnection) {
+  ServedPortal portal(one_customer(), {.https = true});
+  const auto client = client_for(portal);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(get_page(client, "/"));
+  EXPECT_EQ(portal.connection_count(), 1u);
+}
+
 // --- Pacing ----------------------------------------------------------------------------------
 
 // A long interval keeps the bounds clear of scheduling noise: lower bounds are exact, upper

@@ -125,10 +125,13 @@ TEST(VendorError, OnlyTheDiscoveryWrapperHasACauseAndAnOrderNumber) {
 TEST(VendorError, CopiesOwnTheirWrappedError) {
   auto original = VendorError::order_invoice_discovery(
       "A-1", detail_url(),
-      VendorError::order_invoice_discovery("A-2", detail_url(), VendorError::network()));
+      VendorError::order_invoice_discovery(
+          "A-2", detail_url(), VendorError::network(web::http::ConnectionProblem::ConnectionReset)));
   const VendorError copy = original;
   original = VendorError::timeout();
   EXPECT_EQ(copy.kind_name(), "vendor_network");
+  EXPECT_EQ(copy.connection_problem(), web::http::ConnectionProblem::ConnectionReset)
+      << "the connection's cause is lost on the way to the user";
   ASSERT_NE(copy.cause(), nullptr);
   EXPECT_EQ(copy.cause()->order_number(), std::optional<std::string_view>("A-2"));
 }

@@ -146,6 +146,9 @@ void PortalService::route_requests() {
   server_->Get(portal_route("/connections"), on_portal([](Portal& portal, const httplib::Request&, httplib::Response& response) {
     answer(response, wire::encode_number(static_cast<std::int64_t>(portal.connection_count())));
   }));
+  server_->Get(portal_route("/closed-connections"), on_portal([](Portal& portal, const httplib::Request&, httplib::Response& response) {
+    answer(response, wire::encode_number(static_cast<std::int64_t>(portal.closed_connection_count())));
+  }));
   server_->Delete(portal_route("/sessions"), on_portal([](Portal& portal, const httplib::Request&, httplib::Response&) {
     portal.expire_sessions();
   }));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "portal/remote_portal.hpp"
+#include "portal/served_portal.hpp"
 #include "portal/service_connection.hpp"
 #include "portal/test_portal.hpp"
 #include "support/scoped_environment.hpp"
@@ -74,6 +75,18 @@ TEST_F(PortalService, ServesTheModelAndReportsWhatItReceived) {
   portal.clear_log();
   EXPECT_TRUE(portal.requests().empty());
   EXPECT_EQ(portal.connection_count(), 0u);
+}
+
+// The idle-close switch travels with the options, and the service reports the closed
+// connection a test waits for.
+TEST_F(PortalService, ClosesIdleConnectionsAsAskedAndSaysSo) {
+  RemotePortal portal(vendor::testing::one_customer(),
+                      {.https = true, .keep_alive_seconds = 0, .idle_close = test_portal::IdleClose::WithoutCloseNotify});
+  const auto client = client_of(portal.base_url());
+  ASSERT_TRUE(vendor::testing::get_page(client, "/"));
+  ASSERT_TRUE(test_portal::wait_for_closed_connections(portal, 1));
+  ASSERT_TRUE(vendor::testing::get_page(client, "/"));
+  EXPECT_EQ(portal.connection_count(), 2u) << "the first connection was not closed by the portal";
 }
 
 TEST_F(PortalService, FaultsAndModelChangesReachThePortal) {

@@ -2,6 +2,7 @@
 
 #include "logging/event.hpp"
 #include "web/ascii.hpp"
+#include "web/http/curl_failure.hpp"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -73,7 +74,12 @@ struct Transfer {
   bool done = false;
   CURLcode result = CURLE_OK;
   std::string failure_detail;
+  LibraryFailure library_failure;
   Clock::time_point deadline;
+
+  // For the log: the method, and the address without its query, which may carry ids.
+  std::string_view method;
+  std::string address;
 
   std::optional<std::uint16_t> status;
   std::vector<HeaderField> headers;
@@ -96,18 +102,21 @@ struct Session::Impl {
   std::mutex mutex;
   Transfer transfer;
   TransferId last_id = 0;
-  std::optional<Proxy> proxy;
+  SessionSettings settings;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   ~Impl() {
     if (easy) stop_transfer(CURLE_ABORTED_BY_CALLBACK, "session closed");
   }
 
-  std::expected<void, TransportError> configure(const SessionSettings& settings);
+  std::expected<void, TransportError> switch_cookies_on();
+  std::expected<void, TransportError> configure();
+  std::expected<void, TransportError> begin_request();
   std::expected<void, TransportError> configure_request(const Request& request);
   std::expected<void, TransportError> use_url(const url::Url& url);
   void stop_transfer(CURLcode result, std::string detail);
   void log_proxy_failure();
+  void log_failure();
   void forget_request_data();
   void collect_finished();
   template <typename Ready>
@@ -127,15 +136,25 @@ bool set_option(CURL* easy, CURLoption option, Value value) {
 
 }  // namespace
 
-std::expected<void, TransportError> Session::Impl::configure(const SessionSettings& settings) {
+// Handing curl a cookie line switches its cookie engine on; an empty line adds no cookie. No
+// cookie file is read and, with no cookie jar file set, none is ever written. The engine and
+// its cookies outlive a reset of the handle, so this is done once. (The usual switch, an
+// empty cookie file name, lives in the options a reset clears, and a reset in this curl
+// drops that list of file names without freeing it.)
+std::expected<void, TransportError> Session::Impl::switch_cookies_on() {
+  if (!set_option(easy.get(), CURLOPT_COOKIELIST, "")) {
+    return std::unexpected(
+        TransportError(TransportError::Kind::Initialization, "could not switch the cookies on"));
+  }
+  return {};
+}
+
+std::expected<void, TransportError> Session::Impl::configure() {
   CURL* handle = easy.get();
   const bool configured =
       set_option(handle, CURLOPT_PROTOCOLS_STR, "http,https") &&
       set_option(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") &&
       set_option(handle, CURLOPT_FOLLOWLOCATION, 0L) &&
-      // An empty file name switches the cookie engine on without reading any file; with no
-      // cookie jar file set, cookies are never written either.
-      set_option(handle, CURLOPT_COOKIEFILE, "") &&
       set_option(handle, CURLOPT_USERAGENT, settings.user_agent.c_str()) &&
       set_option(handle, CURLOPT_CONNECTTIMEOUT_MS,
                  static_cast<long>(settings.connect_timeout.count())) &&
@@ -196,6 +215,8 @@ std::expected<void, TransportError> Session::Impl::use_url(const url::Url& url) 
 
 std::expected<void, TransportError> Session::Impl::configure_request(const Request& request) {
   CURL* handle = easy.get();
+  transfer.method = request.body || request.method == Method::Post ? "POST" : "GET";
+  transfer.address = request.url.origin().serialize() + std::string(request.url.pathname());
   if (auto used = use_url(request.url); !used) return used;
 
   std::vector<std::string> lines;
@@ -252,8 +273,29 @@ void Session::Impl::stop_transfer(CURLcode result, std::string detail) {
     transfer.done = true;
     transfer.result = result;
     transfer.failure_detail = std::move(detail);
-    if (proxy && result != CURLE_OK && result != CURLE_ABORTED_BY_CALLBACK) log_proxy_failure();
+    if (result != CURLE_OK && result != CURLE_ABORTED_BY_CALLBACK) {
+      if (settings.proxy) log_proxy_failure();
+      log_failure();
+    }
   }
+}
+
+// Every failed request leaves the library's own code and text in the log, so that a refused,
+// a reset and a timed-out connection can be told apart there, though the user sees one message
+// for all of them.
+void Session::Impl::log_failure() {
+  auto& failure = transfer.library_failure;
+  failure.code = transfer.result;
+  failure.through_proxy = settings.proxy.has_value();
+  curl_easy_getinfo(easy.get(), CURLINFO_OS_ERRNO, &failure.os_errno);
+  curl_easy_getinfo(easy.get(), CURLINFO_HTTP_CONNECTCODE, &failure.tunnel_status);
+  logging::warn(log_target, "request failed",
+                {{"method", logging::display(transfer.method)},
+                 {"url", logging::text(transfer.address)},
+                 {"curl_code", logging::display(curl_code_name(failure.code))},
+                 {"curl_error", logging::text(curl_code_text(failure.code))},
+                 {"os_errno", static_cast<std::int64_t>(failure.os_errno)},
+                 {"cause", logging::display(connection_problem_name(connection_problem(failure)))}});
 }
 
 // A failure behind a proxy may be the proxy's own (refused, asking for credentials, not
@@ -263,8 +305,25 @@ void Session::Impl::log_proxy_failure() {
   long tunnel_status = 0;
   curl_easy_getinfo(easy.get(), CURLINFO_HTTP_CONNECTCODE, &tunnel_status);
   logging::warn(log_target, "request through proxy failed",
-                {{"proxy", logging::text(proxy->description())},
+                {{"proxy", logging::text(settings.proxy->description())},
                  {"tunnel_status", static_cast<std::int64_t>(tunnel_status)}});
+}
+
+// A server may close a keep-alive connection while it is idle in the cache. Over TLS its
+// close_notify then waits unread on the socket, so the HTTP library's liveness check takes
+// the connection for alive; the request fails to go out, and the library sends it again on
+// a fresh connection, as it may when no byte of an answer has come back. But it counts those
+// fresh starts for the handle's whole life, not per request, and after the fifth in a run
+// fails the next one outright. Resetting the handle before each request gives every request
+// the library's whole allowance again; the cookies and the connection cache (the multi
+// handle's) are not part of what a reset clears, so the session stays signed in and
+// requests that follow each other still share one connection.
+std::expected<void, TransportError> Session::Impl::begin_request() {
+  stop_transfer(CURLE_ABORTED_BY_CALLBACK, "superseded");
+  forget_request_data();
+  curl_easy_reset(easy.get());
+  transfer = Transfer();
+  return configure();
 }
 
 // The easy handle keeps pointers to the header list and the URL of the last request; they
@@ -312,7 +371,8 @@ void Session::Impl::drive_until(Ready ready) {
 }
 
 TransportError Session::Impl::failure() const {
-  return TransportError(kind_of(transfer.result), transfer.failure_detail);
+  return TransportError(kind_of(transfer.result), transfer.failure_detail,
+                        connection_problem(transfer.library_failure));
 }
 
 std::size_t Session::Impl::on_header(char* data, std::size_t size, std::size_t count, void* self) {
@@ -370,8 +430,9 @@ std::expected<std::unique_ptr<Session>, TransportError> Session::create(
   impl->easy.reset(curl_easy_init());
   impl->multi.reset(curl_multi_init());
   if (!impl->easy || !impl->multi) return std::unexpected(failed);
-  impl->proxy = settings.proxy;
-  if (auto configured = impl->configure(settings); !configured) {
+  impl->settings = settings;
+  if (auto cookies = impl->switch_cookies_on(); !cookies) return std::unexpected(cookies.error());
+  if (auto configured = impl->configure(); !configured) {
     return std::unexpected(configured.error());
   }
   return std::unique_ptr<Session>(new Session(std::move(impl)));
@@ -380,12 +441,14 @@ std::expected<std::unique_ptr<Session>, TransportError> Session::create(
 std::expected<ResponseHead, TransportError> Session::start(const Request& request,
                                                            Clock::time_point deadline) {
   std::lock_guard lock(impl_->mutex);
-  impl_->stop_transfer(CURLE_ABORTED_BY_CALLBACK, "superseded");
-  impl_->forget_request_data();
-  impl_->transfer = Transfer();
+  const auto begun = impl_->begin_request();
   auto& transfer = impl_->transfer;
   transfer.id = ++impl_->last_id;
   transfer.deadline = deadline;
+  if (!begun) {
+    transfer.done = true;
+    return std::unexpected(begun.error());
+  }
   if (auto configured = impl_->configure_request(request); !configured) {
     impl_->stop_transfer(CURLE_ABORTED_BY_CALLBACK, configured.error().detail());
     return std::unexpected(configured.error());

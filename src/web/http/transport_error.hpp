@@ -4,6 +4,18 @@
 
 namespace tavrell_downloader::web::http {
 
+// What is known of why a connection could not be made or used, in terms a user can act on.
+enum class ConnectionProblem {
+  Unknown,
+  NameNotResolved,
+  ConnectionRefused,
+  TimedOut,
+  CertificateNotTrusted,
+  ProxyRefused,
+  ConnectionReset,
+  ClosedWithoutAnswer,
+};
+
 // Why an exchange with a server failed below the level of HTTP status codes.
 class TransportError {
  public:
@@ -21,9 +33,11 @@ class TransportError {
     Network,
   };
 
-  TransportError(Kind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}
+  TransportError(Kind kind, std::string detail, ConnectionProblem problem = ConnectionProblem::Unknown)
+      : kind_(kind), detail_(std::move(detail)), problem_(problem) {}
 
   Kind kind() const { return kind_; }
+  ConnectionProblem problem() const { return problem_; }
 
   // What the HTTP library said, for diagnostics; never meant for users.
   const std::string& detail() const { return detail_; }
@@ -31,6 +45,7 @@ class TransportError {
  private:
   Kind kind_;
   std::string detail_;
+  ConnectionProblem problem_;
 };
 
 }  // namespace tavrell_downloader::web::http
