@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -103,13 +104,20 @@ void type(PtyProcess& process, const std::vector<Input>& inputs) {
   }
 }
 
-std::string result_of(PtyProcess& process) {
-  EXPECT_TRUE(process.wait_for_text("]")) << process.screen().text();
+// The child's last result line, once it has arrived whole: the terminal passes "]" and the
+// "\r\n" it makes of "\n" on in two pieces, and a read may fall between them.
+std::optional<std::string> whole_result(const PtyProcess& process) {
   const std::string text = test_support::strip_escape_sequences(process.output());
   const std::size_t start = text.rfind("RESULT[");
-  if (start == std::string::npos) return "<no result>";
+  if (start == std::string::npos) return std::nullopt;
   const std::size_t end = text.find("]\r\n", start);
+  if (end == std::string::npos) return std::nullopt;
   return text.substr(start + 7, end - start - 7);
+}
+
+std::string result_of(PtyProcess& process) {
+  EXPECT_TRUE(process.wait_until([&] { return whole_result(process).has_value(); })) << process.screen().text();
+  return whole_result(process).value_or("<no result>");
 }
 
 void expect_terminal_restored(PtyProcess& process) {
