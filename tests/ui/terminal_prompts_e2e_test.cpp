@@ -307,6 +307,16 @@ TEST(CredentialsPrompt, HidesThePasswordUntilCtrlRShowsIt) {
   expect_terminal_restored(process);
 }
 
+// A fast typist (or a paste) is ahead of the prompts: the password arrives before its
+// prompt is drawn, in the same burst as the customer number, and still belongs to it.
+TEST(CredentialsPrompt, KeysTypedAheadOfThePasswordPromptReachIt) {
+  PtyProcess process = PtyProcess::run_function(ask_credentials);
+  ASSERT_TRUE(process.wait_for_text("Customer number or email:"));
+  process.send("kunde\rgeheim\r");
+  EXPECT_EQ(result_of(process), "kunde|geheim");
+  expect_terminal_restored(process);
+}
+
 TEST(CredentialsPrompt, KeepsUtf8InputWhole) {
   PtyProcess process = PtyProcess::run_function(ask_credentials);
   ASSERT_TRUE(process.wait_for_text("Customer number or email:"));
