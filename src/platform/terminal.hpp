@@ -47,9 +47,12 @@ std::expected<void, std::error_code> write_to_terminal(std::string_view bytes);
 // epilogue always fits what is on the screen.
 std::expected<void, std::error_code> draw_on_terminal(std::string_view bytes, std::string_view epilogue);
 
-// Reads the bytes that are ready on standard input, waiting at most `timeout` (forever
-// when absent). An empty result means the time ran out. The end of the input is an error
-// (std::errc::io_error): a prompt cannot be answered from a closed terminal.
+// Reads the next input from standard input: one byte from a terminal, one key event's bytes
+// from a console, waiting at most `timeout` (forever when absent). Taking no more than
+// that leaves the keys typed ahead of the next prompt queued for it, instead of in the
+// buffer of a prompt that has already ended. An empty result means the time ran out. The
+// end of the input is an error (std::errc::io_error): a prompt cannot be answered from a
+// closed terminal.
 std::expected<std::string, std::error_code> read_input(
     std::optional<std::chrono::milliseconds> timeout);
 

@@ -7,8 +7,20 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include "support/secret_service_session.hpp"
+#endif
+
 namespace tavrell_downloader::platform {
 namespace {
+
+// On Linux the store is the session bus's Secret Service, which a run by hand outside
+// scripts/test may lack; wine's Credential Manager is always there.
+#ifdef _WIN32
+#define REQUIRE_SECRET_STORE() static_assert(true, "a statement follows")
+#else
+#define REQUIRE_SECRET_STORE() TVX_REQUIRE_SECRET_SERVICE()
+#endif
 
 // A service name of the tests' own, so that no login of the program itself is touched.
 constexpr const char* test_service = "tvx-invoice-downloader-platform-test";
@@ -20,6 +32,7 @@ SecretEntry entry_for(const std::string& user) {
 }
 
 TEST(SecretEntry, KeepsTheSecretItWasGiven) {
+  REQUIRE_SECRET_STORE();
   const struct {
     const char* name;
     std::string secret;
@@ -41,6 +54,7 @@ TEST(SecretEntry, KeepsTheSecretItWasGiven) {
 }
 
 TEST(SecretEntry, AMissingEntryIsNotFoundAndRemovingItTwiceSaysSo) {
+  REQUIRE_SECRET_STORE();
   const SecretEntry entry = entry_for("missing");
   static_cast<void>(entry.remove());
 

@@ -51,6 +51,10 @@ std::vector<RecordedRequest> RemotePortal::requests() const {
   return requests;
 }
 
+std::chrono::steady_clock::time_point RemotePortal::clock() const {
+  return service_.local_time(service_.service_clock());
+}
+
 std::vector<RecordedRequest> RemotePortal::requests_to(std::string_view path) const {
   return only_requests_to(requests(), path);
 }

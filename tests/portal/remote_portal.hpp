@@ -59,6 +59,11 @@ class RemotePortal {
   // Arrival times are on this process's steady clock.
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests_to(std::string_view path) const;
+  // The service's clock now, carried to this process's as arrival times are: a request sent
+  // after the call arrives no earlier than this. A time taken here with steady_clock::now()
+  // instead would differ from the arrival times by the error in the measured difference
+  // between the two clocks (up to half a round trip to the service).
+  std::chrono::steady_clock::time_point clock() const;
   std::size_t connection_count() const;
   std::size_t closed_connection_count() const;
   void clear_log();

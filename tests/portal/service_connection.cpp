@@ -93,18 +93,23 @@ std::string ServiceConnection::exchange(std::string_view method, std::string_vie
 
 // The service's clock read between two readings of ours; of a few tries, the one with the
 // shortest round trip brackets it best.
+std::chrono::steady_clock::time_point ServiceConnection::service_clock() {
+  return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::nanoseconds(wire::decode_number(exchange("GET", "/clock")))));
+}
+
 std::chrono::steady_clock::duration ServiceConnection::measure_clock_offset() {
   using std::chrono::steady_clock;
   steady_clock::duration best_round_trip = steady_clock::duration::max();
   steady_clock::duration offset{};
   for (int attempt = 0; attempt < 20; ++attempt) {
     const auto before = steady_clock::now();
-    const auto service_now = std::chrono::nanoseconds(wire::decode_number(exchange("GET", "/clock")));
+    const auto service_now = service_clock();
     const auto after = steady_clock::now();
     if (after - before < best_round_trip) {
       best_round_trip = after - before;
       const auto middle = before + (after - before) / 2;
-      offset = middle.time_since_epoch() - std::chrono::duration_cast<steady_clock::duration>(service_now);
+      offset = middle - service_now;
     }
   }
   return offset;

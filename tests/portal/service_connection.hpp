@@ -25,6 +25,8 @@ class ServiceConnection {
   // anything but a 2xx answer.
   std::string exchange(std::string_view method, std::string_view path, std::string_view body = {});
 
+  // The service's steady clock, read by the service during the call.
+  std::chrono::steady_clock::time_point service_clock();
   // A time of the service's steady clock on ours.
   std::chrono::steady_clock::time_point local_time(std::chrono::steady_clock::time_point service_time) const {
     return service_time + clock_offset_;

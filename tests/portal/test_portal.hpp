@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -59,6 +60,9 @@ class TestPortal {
 
   std::vector<RecordedRequest> requests() const { return log_.snapshot(); }
   std::vector<RecordedRequest> requests_to(std::string_view path) const;
+  // The clock the arrival times are read on, now: a request sent after the call arrives
+  // no earlier than this.
+  std::chrono::steady_clock::time_point clock() const { return std::chrono::steady_clock::now(); }
   // Connections accepted since the start or the last clear_log().
   std::size_t connection_count() const { return connections_.load(); }
   // Connections that have ended since the start, whichever side closed them; never cleared, so

@@ -117,8 +117,14 @@ bool ProgramRun::sign_in(std::string_view identifier, std::string_view password)
 bool ProgramRun::choose(std::string_view label) {
   if (!expect_next(menu_help)) return false;
   process_.send(label);
+  // The menu shows the whole label in its filter, above its help line, before Enter goes:
+  // the cursor then passes every frame of this menu, however the program groups its
+  // redraws, and the line found after Enter is the answer itself. A later choose() can
+  // only find the help line of a menu opened after this one ended.
+  const std::string line = fmt::format("{} {}", menu_question, label);
+  if (!expect_next(line) || !expect_next(menu_help)) return false;
   process_.send(NamedKey::Enter);
-  return expect_next(fmt::format("{} {}", menu_question, label));
+  return expect_next(line);
 }
 
 ExitStatus ProgramRun::exit() {

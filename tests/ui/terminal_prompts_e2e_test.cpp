@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -106,13 +107,20 @@ void type(PtyProcess& process, const std::vector<Input>& inputs) {
   }
 }
 
-std::string result_of(PtyProcess& process) {
-  EXPECT_TRUE(process.wait_for_text("]")) << process.screen().text();
+// The child's last result line, once it has arrived whole: the terminal passes "]" and the
+// "\r\n" it makes of "\n" on in two pieces, and a read may fall between them.
+std::optional<std::string> whole_result(const PtyProcess& process) {
   const std::string text = test_support::strip_escape_sequences(process.output());
   const std::size_t start = text.rfind("RESULT[");
-  if (start == std::string::npos) return "<no result>";
+  if (start == std::string::npos) return std::nullopt;
   const std::size_t end = text.find("]\r\n", start);
+  if (end == std::string::npos) return std::nullopt;
   return text.substr(start + 7, end - start - 7);
+}
+
+std::string result_of(PtyProcess& process) {
+  EXPECT_TRUE(process.wait_until([&] { return whole_result(process).has_value(); })) << process.screen().text();
+  return whole_result(process).value_or("<no result>");
 }
 
 void expect_terminal_restored(PtyProcess& process) {
@@ -355,6 +363,16 @@ TEST(CredentialsPrompt, HidesThePasswordUntilCtrlRShowsIt) {
   const std::string before_result = process.output().substr(0, process.output().find("RESULT["));
   EXPECT_EQ(before_result.find("s3cret!"), std::string::npos);
   EXPECT_EQ(process.screen().count("? Password: ********"), 1u) << process.screen().text();
+  expect_terminal_restored(process);
+}
+
+// A fast typist (or a paste) is ahead of the prompts: the password arrives before its
+// prompt is drawn, in the same burst as the customer number, and still belongs to it.
+TEST(CredentialsPrompt, KeysTypedAheadOfThePasswordPromptReachIt) {
+  PtyProcess process = PtyProcess::run_function(ask_credentials);
+  ASSERT_TRUE(process.wait_for_text("Customer number or email:"));
+  process.send("kunde\rgeheim\r");
+  EXPECT_EQ(result_of(process), "kunde|geheim");
   expect_terminal_restored(process);
 }
 

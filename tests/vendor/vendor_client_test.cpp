@@ -421,7 +421,8 @@ VendorClient paced_client(const ServedPortal& portal) {
 TEST(VendorClientPacing, SpacesQuickExchangesAndStartsAtOnceAfterASlowOne) {
   ServedPortal portal(one_customer());
   const auto client = paced_client(portal);
-  const auto t0 = Clock::now();
+  // On the clock the arrival times are read on, which under wine is another process's.
+  const auto t0 = portal.clock();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(get_page(client, "/"));
   auto requests = portal.requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -432,7 +433,7 @@ TEST(VendorClientPacing, SpacesQuickExchangesAndStartsAtOnceAfterASlowOne) {
   portal.clear_log();
   portal.faults().add("/", Fault{.head_delay = interval + interval / 2}, Trigger::only(1));
   ASSERT_TRUE(get_page(client, "/"));
-  const auto slow_exchange_end = Clock::now();
+  const auto slow_exchange_end = portal.clock();
   ASSERT_TRUE(get_page(client, "/"));
   requests = portal.requests();
   ASSERT_EQ(requests.size(), 2u);

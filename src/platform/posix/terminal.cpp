@@ -122,14 +122,14 @@ std::expected<std::string, std::error_code> read_input(
   if (ready < 0) return std::unexpected(last_error());
   if (ready == 0) return std::string{};
 
-  char buffer[256];
+  char byte = 0;
   ssize_t count = 0;
   do {
-    count = ::read(input_fd, buffer, sizeof buffer);
+    count = ::read(input_fd, &byte, 1);
   } while (count < 0 && errno == EINTR);
   if (count < 0) return std::unexpected(last_error());
   if (count == 0) return std::unexpected(std::make_error_code(std::errc::io_error));
-  return std::string(buffer, static_cast<std::size_t>(count));
+  return std::string(1, byte);
 }
 
 std::expected<RawMode, std::error_code> RawMode::enter() {

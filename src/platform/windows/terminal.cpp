@@ -37,19 +37,14 @@ std::error_code not_a_console() { return std::make_error_code(std::errc::inappro
 // Keys arrive as events; only the console's one reader thread (the prompts') translates them.
 windows::ConsoleKeyTranslator key_translator;
 
-// The bytes of the key events waiting in the console's input queue; other events (focus,
-// mouse, window size) are consumed and give nothing.
-std::expected<std::string, std::error_code> take_pending_keys(HANDLE input) {
-  INPUT_RECORD records[64];
+// The bytes of the next event in the console's input queue; other events than keys (focus,
+// mouse, window size) and key releases are consumed and give nothing.
+std::expected<std::string, std::error_code> take_next_key(HANDLE input) {
+  INPUT_RECORD record{};
   DWORD count = 0;
-  if (!::ReadConsoleInputW(input, records, static_cast<DWORD>(std::size(records)), &count)) {
-    return std::unexpected(windows::last_error());
-  }
-  std::string bytes;
-  for (DWORD i = 0; i < count; ++i) {
-    if (records[i].EventType == KEY_EVENT) bytes += key_translator.translate(records[i].Event.KeyEvent);
-  }
-  return bytes;
+  if (!::ReadConsoleInputW(input, &record, 1, &count)) return std::unexpected(windows::last_error());
+  if (count == 0 || record.EventType != KEY_EVENT) return std::string{};
+  return key_translator.translate(record.Event.KeyEvent);
 }
 
 // Past the console: a pipe or a file, read as bytes as they come.
@@ -113,7 +108,7 @@ std::expected<std::string, std::error_code> read_input(std::optional<std::chrono
     const DWORD ready = ::WaitForSingleObject(input, wait);
     if (ready == WAIT_TIMEOUT) return std::string{};
     if (ready != WAIT_OBJECT_0) return std::unexpected(windows::last_error());
-    auto bytes = take_pending_keys(input);
+    auto bytes = take_next_key(input);
     if (!bytes || !bytes->empty()) return bytes;
   }
 }
