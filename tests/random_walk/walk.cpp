@@ -12,6 +12,7 @@
 #include <random>
 
 #include "portal/pages.hpp"
+#include "portal/served_portal.hpp"
 #include "support/file_text.hpp"
 
 // Faults are written as designated initializers that name only the switches a step turns on.
@@ -32,9 +33,8 @@ constexpr std::string_view already_running = "Another copy of tvx-invoice-downlo
 constexpr std::string_view window_stays_open = "Press Enter to close this window.";
 constexpr const char* invoice_route = "/auftrag_rechnung.htm";
 constexpr const char* detail_route = "/konto_tracking_detail.htm";
-// The portal closes a connection idle this long; the idle step waits a little longer.
+// The portal closes a connection idle this long; the idle step waits until it has.
 constexpr int keep_alive_seconds = 1;
-constexpr auto idle_time = 1500ms;
 // Pieces of an invoice body sent slowly enough that an interruption meets the transfer.
 const Fault slow_body{.chunk_delay = 10ms, .chunk_size = 256};
 
@@ -206,8 +206,12 @@ std::string Walk::user_step(const Step& step) {
       // meanwhile. A user comes back to the menu several times a day.
       std::string what;
       for (std::uint32_t spell = 0; spell <= step.variant % 3; ++spell) {
-        running().process().wait_until([] { return false; }, idle_time);
-        what += fmt::format("{}{} ms at the menu, then {}", what.empty() ? "" : "; ", idle_time.count(),
+        // Every connection the portal took has ended: the program's idle one is closed.
+        if (!test_portal::wait_for_closed_connections(portal_, portal_.connection_count())) {
+          violation("the portal never closed the idle connection");
+        }
+        what += fmt::format("{}idle at the menu until the portal closed the connection, then {}",
+                            what.empty() ? "" : "; ",
                             download("Download new invoices", world_.recent_span(), std::nullopt, false));
       }
       return what;
